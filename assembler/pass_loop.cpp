@@ -1,0 +1,158 @@
+#include "assembler/pass_loop.h"
+
+#include "encoder/line_encoder.h"
+#include "platform/text_file.h"
+#include "rom/rom_image.h"
+#include "symbols/stream_markers.h"
+
+namespace vortel {
+
+namespace {
+
+// A pass reads 254 characters at most; a line that fills them is too long.
+constexpr std::size_t PASS_LINE_LIMIT = 254;
+
+PassLoopResult failure(int exitStatus) {
+    PassLoopResult result;
+    result.outcome = PassLoopOutcome::Failed;
+    result.exitStatus = exitStatus;
+    return result;
+}
+
+bool openPassOutput(const std::string& outputName, OutputFile& output) {
+    return OutputFile::createEmpty(outputName) && output.openExisting(outputName);
+}
+
+DiagnosticCode handleMarker(AssemblyState& state, std::string_view line, LineCounter& counter,
+                            std::string& fileName, std::uint32_t& totalLines) {
+    const MarkerKind marker = classifyMarker(line);
+    if (!isFinalStreamMarker(marker)) return DIAG_ILLEGAL_DIRECTIVE;
+    if (marker == MarkerKind::Total) totalLines = markerNumber(line);
+    applyMarker(marker, line, counter, fileName);
+    state.lineNumber = counter.lineNumber;
+    return DIAG_OK;
+}
+
+}  // namespace
+
+DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputFile& output,
+                            std::uint32_t& pc) {
+    SymbolRecord& pcSymbol = state.symbols[PC_SYMBOL_INDEX];
+    pcSymbol.value = pc;
+    pcSymbol.known = state.pcKnown;
+
+    std::size_t position = 0;
+    const bool hasLabel = isSymbolChar(charAt(line, 0));
+    while (hasLabel && isSymbolChar(charAt(line, position))) ++position;
+    while (position < line.size() && !isSymbolChar(line[position])) ++position;
+    const bool hasStatement = isSymbolChar(charAt(line, position));
+    if (!hasLabel && !hasStatement) return DIAG_OK;
+
+    if (hasLabel) {
+        // A line that only a macro expansion can start with ';' has no record.
+        if (auto index = state.symbols.findSymbol(line, 0)) {
+            SymbolRecord& label = state.symbols[*index];
+            label.value = pc;
+            label.kind = SYMBOL_VALUE;
+            label.known = state.pcKnown;
+            label.exported = true;
+        }
+    }
+    if (!hasStatement) return DIAG_OK;
+    return encodeLine(state, pc, line, position, output);
+}
+
+bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& output,
+             std::uint32_t& totalLines, std::uint32_t& pc, bool& halted) {
+    LineCounter counter;
+    state.lineNumber = 0;
+    std::string fileName = streamName;
+
+    TextReader stream;
+    if (!stream.open(streamName)) {
+        state.console() << "Error opening input file " << streamName << ".\n";
+        return false;
+    }
+    std::string line;
+    while (!stream.atEnd() && !halted) {
+        counter.beforeLine();
+        state.lineNumber = counter.lineNumber;
+        stream.readLine(line, PASS_LINE_LIMIT);
+
+        DiagnosticCode code = DIAG_OK;
+        bool withText = true;
+        if (line.size() == PASS_LINE_LIMIT) {
+            code = DIAG_LINE_TOO_LONG;
+            withText = false;
+        } else if (charAt(line, 0) == '#') {
+            code = handleMarker(state, line, counter, fileName, totalLines);
+        } else {
+            code = assembleLine(state, line, output, pc);
+        }
+        std::optional<std::string_view> text;
+        if (withText) text = line;
+        if (reportDiagnostic(state.diagnostics, code, counter.lineNumber, fileName, text) ==
+            DIAGNOSTIC_ERROR) {
+            state.console() << "Fatal error, assembly must halt.\n";
+            halted = true;
+        }
+    }
+    return true;
+}
+
+PassLoopResult runPassLoop(const RunOptions& options, AssemblyState& state,
+                           const std::string& streamName) {
+    const std::string& outputName = *options.outputName;
+    PassLoopResult result;
+    std::uint32_t passNumber = 1;
+    std::uint32_t previousCount = 0;
+    for (;;) {
+        OutputFile output;
+        if (!openPassOutput(outputName, output)) {
+            state.console() << "Error opening output file.\n";
+            return failure(1);
+        }
+        if (options.romImage && !copyBootHeader(state.programDirectory, output, state.console()))
+            return failure(1);
+
+        state.console() << "Pass " << passNumber << " . . .\n";
+        std::uint32_t pc = 0;
+        state.allKnown = true;
+        state.pcKnown = true;
+        previousCount = state.uncertaintyCount;
+        state.uncertaintyCount = 0;
+        result.totalLines = 1;
+        bool halted = false;
+
+        if (!runPass(state, streamName, output, result.totalLines, pc, halted)) return failure(1);
+        if (passNumber == 1) previousCount = state.uncertaintyCount + 1;
+        ++passNumber;
+
+        if (isIrresolvable(state.uncertaintyCount, previousCount)) {
+            state.console() << "Error: Irresolvable uncertainty.\nFatal error, assembly must halt.\n";
+            output.close();
+            return failure(2);
+        }
+        result.size = static_cast<std::uint32_t>(output.position());
+        const bool resolved = state.allKnown && state.pcKnown;
+        if (options.romImage && !halted && resolved) {
+            auto extended = finishRomImage(output, outputName, result.size, state.console());
+            if (!extended) return failure(1);
+            result.size = *extended;
+        }
+        if (!output.close()) {
+            state.console() << "Error writing output file.\n";
+            return failure(1);
+        }
+        if (halted) {
+            result.outcome = PassLoopOutcome::Halted;
+            return result;
+        }
+        if (resolved) {
+            result.outcome = PassLoopOutcome::Completed;
+            return result;
+        }
+    }
+}
+
+}  // namespace vortel

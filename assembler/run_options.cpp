@@ -1,0 +1,44 @@
+#include "assembler/run_options.h"
+
+namespace vortel {
+
+std::string applyDefaultExtension(const std::string& argument) {
+    return argument.find('.') == std::string::npos ? argument + ".asm" : argument;
+}
+
+std::string replaceFromFirstDot(const std::string& name, const std::string& extension) {
+    const std::size_t dot = name.find('.');
+    return (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
+}
+
+CommandLineRequest parseCommandLine(const std::vector<std::string>& arguments,
+                                    RunOptions& options) {
+    for (const std::string& argument : arguments) {
+        if (argument == "-about" || argument == "-credits") return CommandLineRequest::ShowAbout;
+        const bool isOption = argument.size() >= 2 && argument[0] == '-';
+        const char letter = isOption ? argument[1] : '\0';
+        if (letter == 'o') {
+            options.outputName = argument.substr(2);
+        } else if (letter == 'h') {
+            options.makeHeader = true;
+            if (argument.size() > 2)
+                options.headerName = argument.substr(2);
+            else
+                options.headerName.reset();
+        } else if (letter == 'r') {
+            options.romImage = true;
+        } else if (letter == 's') {
+            options.sendImage = true;
+            options.romImage = true;
+        } else {
+            options.sourceName = applyDefaultExtension(argument);
+        }
+    }
+    if (!options.sourceName) return CommandLineRequest::ShowUsage;
+    if (!options.outputName) options.outputName = replaceFromFirstDot(*options.sourceName, "bin");
+    if (options.makeHeader && !options.headerName)
+        options.headerName = replaceFromFirstDot(*options.sourceName, "h");
+    return CommandLineRequest::Assemble;
+}
+
+}  // namespace vortel

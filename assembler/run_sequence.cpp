@@ -1,0 +1,129 @@
+#include "assembler/run_sequence.h"
+
+#include <cstdio>
+
+#include "assembler/assembly_state.h"
+#include "assembler/label_header.h"
+#include "assembler/pass_loop.h"
+#include "assembler/run_options.h"
+#include "assembler/screens.h"
+#include "assembler/statistics.h"
+#include "assembler/version.h"
+#include "platform/program_directory.h"
+#include "preprocessor/preprocessor.h"
+#include "symbols/label_loader.h"
+
+namespace vortel {
+
+namespace {
+
+enum ExitStatus : int {
+    EXIT_CLEAN = 0,
+    EXIT_FILE_FAILURE = 1,
+    EXIT_WARNINGS_OR_PREPROCESSING = 2,
+    EXIT_HALTED = 3,
+};
+
+void printBanner(std::ostream& out) {
+    out << "VORTEL " << VERSION_TEXT << " (" << BUILD_DATE_TEXT << ")\n"
+        << "An N64 cross assembler for Linux.\n\n";
+}
+
+// Symbol loading; returns an exit status when the run must end.
+std::optional<int> loadSymbols(AssemblyState& state) {
+    std::ostream& out = state.console();
+    out << "Loading symbols . . .\n";
+    const auto labelLines = countLabelLines(FINAL_STREAM_NAME);
+    if (!labelLines) {
+        out << "Error opening input file " << FINAL_STREAM_NAME << ".\n";
+        return EXIT_FILE_FAILURE;
+    }
+    state.symbols.allocate(*labelLines + BUILTIN_SYMBOLS);
+    state.symbols.addBuiltinSymbols();
+    switch (loadLabels(FINAL_STREAM_NAME, state.symbols, state.diagnostics)) {
+    case LoadResult::Loaded: return std::nullopt;
+    case LoadResult::CannotOpen:
+        out << "Error opening input file " << FINAL_STREAM_NAME << ".\n";
+        return EXIT_FILE_FAILURE;
+    case LoadResult::Failed:
+        out << "Fatal error, assembly must halt.\n";
+        return EXIT_WARNINGS_OR_PREPROCESSING;
+    }
+    return std::nullopt;
+}
+
+void printWarningLine(std::ostream& out, std::int32_t warningCount) {
+    out << warningCount << " warning" << (warningCount == 1 ? " " : "s ") << "generated.\n";
+}
+
+}  // namespace
+
+int runAssembler(const std::vector<std::string>& argv, RunEnvironment& environment) {
+    std::ostream& out = environment.out;
+    const std::uint32_t startTick = environment.clock.ticks();
+    printBanner(out);
+
+    const std::string programPath = argv.empty() ? std::string("vortel") : argv[0];
+    RunOptions options;
+    const std::vector<std::string> arguments(argv.empty() ? argv.end() : argv.begin() + 1,
+                                             argv.end());
+    switch (parseCommandLine(arguments, options)) {
+    case CommandLineRequest::ShowAbout:
+        printAbout(out);
+        out.flush();
+        return EXIT_CLEAN;
+    case CommandLineRequest::ShowUsage:
+        printUsage(out, programPath, environment.key);
+        out.flush();
+        return EXIT_FILE_FAILURE;
+    case CommandLineRequest::Assemble: break;
+    }
+
+    AssemblyState state;
+    state.diagnostics.out = &out;
+    state.programDirectory = findProgramDirectory(programPath);
+
+    out << "Preprocessing .";
+    if (preprocessSource(*options.sourceName, state) != 0) {
+        out.flush();
+        return EXIT_WARNINGS_OR_PREPROCESSING;
+    }
+    if (auto status = loadSymbols(state)) {
+        out.flush();
+        return *status;
+    }
+
+    out << "Assembling " << *options.sourceName << " to " << *options.outputName << " . . .\n";
+    const PassLoopResult passes = runPassLoop(options, state, FINAL_STREAM_NAME);
+    if (passes.outcome == PassLoopOutcome::Failed) {
+        out.flush();
+        return passes.exitStatus;
+    }
+    const bool halted = passes.outcome == PassLoopOutcome::Halted;
+    if (options.sendImage && !halted) {
+        // The V64jr upload joins here.
+    }
+    if (options.makeHeader && !halted) {
+        out << "Creating header " << *options.headerName << " . . .\n";
+        if (!writeLabelHeader(state, *options.headerName, *options.outputName)) {
+            out << "Error writing header file " << *options.headerName << ".\n";
+            out.flush();
+            return EXIT_FILE_FAILURE;
+        }
+    }
+    out.flush();
+    if (halted) return EXIT_HALTED;
+
+    printStatistics(out, environment.clock.ticks() - startTick, passes.totalLines, passes.size);
+    if (state.diagnostics.warningCount > 0) {
+        printWarningLine(out, state.diagnostics.warningCount);
+        out.flush();
+        return EXIT_WARNINGS_OR_PREPROCESSING;
+    }
+    std::remove(FIRST_STREAM_NAME);
+    std::remove(FINAL_STREAM_NAME);
+    out.flush();
+    return EXIT_CLEAN;
+}
+
+}  // namespace vortel

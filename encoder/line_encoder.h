@@ -1,0 +1,20 @@
+#pragma once
+// Turns one statement into output: assignments, machine instructions, and the
+// directives through their handler table.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "assembler/assembly_state.h"
+#include "platform/output_file.h"
+#include "symbols/diagnostics.h"
+
+namespace vortel {
+
+// Encodes the statement whose first word starts at `position` of `line`,
+// advancing the location counter `pc`; the word or data is appended to `output`.
+DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
+                          std::size_t position, OutputFile& output);
+
+}  // namespace vortel

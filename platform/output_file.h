@@ -1,0 +1,49 @@
+#pragma once
+// The binary output of a pass: bytes are appended through a large buffer and
+// every failure is remembered, so a full disk cannot pass for success.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vortel {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    // Creates the file or truncates it to empty, then closes it.
+    static bool createEmpty(const std::string& path);
+    // Opens an existing file for reading and writing without truncating it.
+    bool openExisting(const std::string& path);
+    bool isOpen() const { return file_ != nullptr; }
+
+    bool write(const void* data, std::size_t size);
+    bool writeByte(std::uint8_t byte) { return write(&byte, 1); }
+    bool writeWordBigEndian(std::uint32_t word);
+    // Appends `count` copies of `pattern` (patternSize bytes) without one call per item.
+    bool writeRepeated(const std::uint8_t* pattern, std::size_t patternSize, std::uint64_t count);
+
+    // Bytes from the start of the file to the write position.
+    std::uint64_t position() const { return position_; }
+    // The underlying stream, flushed, for the ROM finishing that seeks and reads.
+    std::FILE* flushedHandle();
+    // Re-reads the position after someone used flushedHandle() to move it.
+    void syncPosition();
+
+    bool failed() const { return failed_; }
+    void markFailed() { failed_ = true; }
+    // Closes the file; false when any write or the close itself failed.
+    bool close();
+
+private:
+    std::FILE* file_ = nullptr;
+    std::uint64_t position_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace vortel

@@ -1,0 +1,74 @@
+#pragma once
+// Text files as the original DOS text mode saw them: a carriage return right
+// before a line feed belongs to the line end, lines are read fgets-style with a
+// character limit, and end of file is noticed only by a read that meets it.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortel {
+
+// True for a regular file we may read; a directory or device is "not found".
+bool isReadableRegularFile(const std::string& path);
+
+class TextReader {
+public:
+    TextReader() = default;
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
+
+    // Opens a regular file for reading; false when it cannot be opened.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+
+    // Reads up to maxChars characters of one line. A line end met before the
+    // limit is consumed and not stored; a line end right after maxChars
+    // characters stays for the next read (so the rest of a long line comes back
+    // as a line of its own). A read that meets the end of the file before any
+    // character yields an empty line and sets atEnd(). A NUL byte ends the
+    // line's text, as it did for the original C strings.
+    void readLine(std::string& line, std::size_t maxChars);
+
+    // Set once a read has met the end of the file (feof semantics).
+    bool atEnd() const { return atEnd_; }
+
+private:
+    int nextByte();   // -1 at end of file; "\r\n" comes back as '\n'
+    int peekRawByte();
+    bool refill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t bufferPos_ = 0;
+    std::size_t bufferLen_ = 0;
+    bool atEnd_ = false;
+    bool pendingNewline_ = false;
+};
+
+// Buffered text output; every line end is "\n". Failures are remembered and
+// reported by close().
+class TextWriter {
+public:
+    TextWriter() = default;
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+    ~TextWriter();
+
+    bool create(const std::string& path);   // create or truncate
+    bool isOpen() const { return file_ != nullptr; }
+    void write(std::string_view text);
+    void writeLine(std::string_view text);
+    bool close();   // false when any write or the close failed
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace vortel

@@ -1,0 +1,1 @@
+#include "rom/boot_checksum.h"

@@ -1,0 +1,86 @@
+#include "symbols/diagnostics.h"
+
+#include <array>
+
+namespace vortel {
+
+namespace {
+
+struct DiagnosticEntry {
+    DiagnosticCode code;
+    DiagnosticClass diagnosticClass;
+    const char* message;
+};
+
+constexpr std::array<DiagnosticEntry, 33> DIAGNOSTIC_TABLE{{
+    {0, DIAGNOSTIC_SILENT, ""},
+    {1, DIAGNOSTIC_ERROR, "Unknown instruction.\n"},
+    {2, DIAGNOSTIC_ERROR, "Too many parameters.\n"},
+    {3, DIAGNOSTIC_ERROR, "Unexpected characters at end of line.\n"},
+    {4, DIAGNOSTIC_ERROR, "Line too long.\n"},
+    {5, DIAGNOSTIC_ERROR, "Parameter expected.\n"},
+    {6, DIAGNOSTIC_ERROR, "Error in complex expression.\n"},
+    {7, DIAGNOSTIC_ERROR, "Symbol not defined.\n"},
+    {9, DIAGNOSTIC_ERROR, "Wrong type of parameter.\n"},
+    {10, DIAGNOSTIC_ERROR, "Symbol already defined.\n"},
+    {11, DIAGNOSTIC_ERROR, "Unterminated string.\n"},
+    {12, DIAGNOSTIC_ERROR, "Non-digit character found in numeric value.\n"},
+    {14, DIAGNOSTIC_ERROR, "EQU and EQUR need to be used with a label.\n"},
+    {16, DIAGNOSTIC_WARNING, "Value too big, 32-bit maximum.\n"},
+    {17, DIAGNOSTIC_ERROR, "Math operations cannot be performed on registers.\n"},
+    {18, DIAGNOSTIC_ERROR, "Syntax error in indirect addressing mode (reg).\n"},
+    {19, DIAGNOSTIC_SILENT, ""},
+    {21, DIAGNOSTIC_ERROR, "File not found.\n"},
+    {22, DIAGNOSTIC_ERROR, "Illegal directive.\n"},
+    {25, DIAGNOSTIC_ERROR, "A file cannot be included from within itself.\n"},
+    {26, DIAGNOSTIC_ERROR, "Wrong number of macro parameters.\n"},
+    {28, DIAGNOSTIC_WARNING, "Branch out of range.\n"},
+    {29, DIAGNOSTIC_WARNING, "OBJEND without OBJ.\n"},
+    {30, DIAGNOSTIC_WARNING, "Cannot nest OBJs.\n"},
+    {31, DIAGNOSTIC_WARNING, "An ORG within an OBJ can cause unwanted results.\n"},
+    {32, DIAGNOSTIC_ERROR, "Assert failed.\n"},
+    {33, DIAGNOSTIC_WARNING, "Macro name contains another macro name.\n"},
+    {34, DIAGNOSTIC_ERROR, "Macro parameter cannot have zero length.\n"},
+    {35, DIAGNOSTIC_WARNING, "PC == watchpoint.\n"},
+    {36, DIAGNOSTIC_WARNING, "Attempt to make a zero sized string.\n"},
+    {37, DIAGNOSTIC_ERROR, "Divide by zero.\n"},
+    {38, DIAGNOSTIC_ERROR, "Fill count too large.\n"},
+    {39, DIAGNOSTIC_ERROR, "Macro expansion does not end.\n"},
+}};
+
+const DiagnosticEntry* findEntry(DiagnosticCode code) {
+    for (const DiagnosticEntry& entry : DIAGNOSTIC_TABLE)
+        if (entry.code == code) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+DiagnosticClass classifyDiagnostic(DiagnosticCode code) {
+    const DiagnosticEntry* entry = findEntry(code);
+    return entry != nullptr ? entry->diagnosticClass : DIAGNOSTIC_ERROR;
+}
+
+DiagnosticClass reportDiagnostic(Diagnostics& diagnostics, DiagnosticCode code,
+                                 std::uint32_t lineNumber, std::string_view fileName,
+                                 std::optional<std::string_view> lineText) {
+    const DiagnosticClass diagnosticClass = classifyDiagnostic(code);
+    if (diagnosticClass == DIAGNOSTIC_SILENT) return diagnosticClass;
+
+    std::ostream& out = *diagnostics.out;
+    const char* kind = diagnosticClass == DIAGNOSTIC_WARNING ? "Warning" : "Error";
+    if (lineNumber != 0)
+        out << '\n' << kind << ' ' << fileName << ' ' << lineNumber << ": ";
+    else
+        out << '\n' << kind << ": ";
+    if (diagnosticClass == DIAGNOSTIC_WARNING) ++diagnostics.warningCount;
+
+    if (const DiagnosticEntry* entry = findEntry(code))
+        out << entry->message;
+    else
+        out << "Unknown error #" << code << '\n';
+    if (lineText) out << *lineText << '\n';
+    return diagnosticClass;
+}
+
+}  // namespace vortel

@@ -1,0 +1,63 @@
+#include "symbols/label_loader.h"
+
+#include "platform/text_file.h"
+#include "symbols/stream_markers.h"
+
+namespace vortel {
+
+namespace {
+// Label readers take 255 characters at a time; the rest of a longer line is
+// read as a line of its own.
+constexpr std::size_t LABEL_READ_LIMIT = 255;
+
+bool startsLabel(const std::string& line) {
+    const char first = charAt(line, 0);
+    return first != ';' && first != '#' && isSymbolChar(first);
+}
+}  // namespace
+
+std::optional<std::uint32_t> countLabelLines(const std::string& streamName) {
+    TextReader reader;
+    if (!reader.open(streamName)) return std::nullopt;
+    std::uint32_t count = 0;
+    std::string line;
+    while (!reader.atEnd()) {
+        reader.readLine(line, LABEL_READ_LIMIT);
+        if (startsLabel(line)) ++count;
+    }
+    return count;
+}
+
+LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
+                      Diagnostics& diagnostics) {
+    TextReader reader;
+    if (!reader.open(streamName)) return LoadResult::CannotOpen;
+    LineCounter counter;
+    std::string fileName = streamName;
+    std::string line;
+    while (!reader.atEnd()) {
+        reader.readLine(line, LABEL_READ_LIMIT);
+        counter.beforeLine();
+        if (charAt(line, 0) == '#') {
+            const MarkerKind marker = classifyMarker(line);
+            if (!isFinalStreamMarker(marker)) {
+                reportDiagnostic(diagnostics, DIAG_ILLEGAL_DIRECTIVE, counter.lineNumber, fileName,
+                                 line);
+                return LoadResult::Failed;
+            }
+            applyMarker(marker, line, counter, fileName);
+            continue;
+        }
+        if (!startsLabel(line)) continue;
+        const std::string name = foldedNameAt(line, 0);
+        if (symbols.findExact(name)) {
+            reportDiagnostic(diagnostics, DIAG_SYMBOL_ALREADY_DEFINED, counter.lineNumber,
+                             fileName, line);
+            return LoadResult::Failed;
+        }
+        symbols.appendLabel(name);
+    }
+    return LoadResult::Loaded;
+}
+
+}  // namespace vortel

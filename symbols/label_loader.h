@@ -1,0 +1,26 @@
+#pragma once
+// Sizing and filling the symbol table from the preprocessed stream.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "symbols/diagnostics.h"
+#include "symbols/symbol_table.h"
+
+namespace vortel {
+
+// Lines of the stream that start a label; nothing when the stream cannot be opened.
+std::optional<std::uint32_t> countLabelLines(const std::string& streamName);
+
+enum class LoadResult {
+    Loaded,
+    CannotOpen,   // the stream could not be opened
+    Failed,       // a diagnostic (duplicate symbol, bad marker) was reported
+};
+
+// Appends one record per label line behind the built-ins.
+LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
+                      Diagnostics& diagnostics);
+
+}  // namespace vortel

@@ -1,0 +1,108 @@
+#include "symbols/symbol_table.h"
+
+#include <array>
+
+namespace vortel {
+
+namespace {
+
+// Records 0 to 105 in index order; "pc" (record 106) follows them.
+constexpr std::array<const char*, 106> BUILTIN_REGISTER_NAMES{
+    // 0-31: conventional names
+    "r0", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+    "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "s8", "ra",
+    // 32-63: "zero" and the numbered names
+    "zero", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "r13",
+    "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21", "r22", "r23", "r24", "r25", "r26",
+    "r27", "r28", "r29", "r30", "r31",
+    // 64-73: two-digit names of registers 0 to 9
+    "r00", "r01", "r02", "r03", "r04", "r05", "r06", "r07", "r08", "r09",
+    // 74-105: COP0 registers
+    "index", "random", "entrylo0", "entrylo1", "context", "pagemask", "wired", "c07", "badvaddr",
+    "count", "entryhi", "compare", "status", "cause", "epc", "previd", "config", "lladdr",
+    "watchlo", "watchhi", "xcontext", "c21", "c22", "c23", "c24", "c25", "perr", "cacheerr",
+    "taglo", "taghi", "errorepc", "c31"};
+
+constexpr std::uint32_t FIRST_NUMBERED_GPR = 32;
+constexpr std::uint32_t FIRST_TWO_DIGIT_GPR = 64;
+constexpr std::uint32_t FIRST_COP0 = 74;
+
+}  // namespace
+
+NameMatch matchSymbolName(std::string_view text, std::size_t start, std::string_view storedName) {
+    std::size_t position = start;
+    for (char stored : storedName) {
+        const char c = charAt(text, position);
+        if (!isSymbolChar(c) && stored == ' ') return {true, position};
+        if (foldLower(c) != stored) return {false, position};
+        ++position;
+    }
+    return {false, position};
+}
+
+std::string foldedNameAt(std::string_view text, std::size_t start) {
+    std::string name;
+    for (std::size_t i = start; i < text.size() && isSymbolChar(text[i]); ++i)
+        name.push_back(foldLower(text[i]));
+    return name;
+}
+
+void SymbolTable::allocate(std::uint32_t capacity) {
+    records_.clear();
+    index_.clear();
+    records_.reserve(capacity);
+    index_.reserve(capacity);
+    capacity_ = capacity;
+    longestName_ = 0;
+}
+
+void SymbolTable::append(std::string_view foldedName, std::uint32_t value, std::uint16_t kind,
+                         bool known) {
+    SymbolRecord record;
+    record.name.reserve(foldedName.size() + 1);
+    record.name.append(foldedName);
+    record.name.push_back(' ');
+    record.value = value;
+    record.kind = kind;
+    record.known = known;
+    index_.emplace(std::string(foldedName), static_cast<std::uint32_t>(records_.size()));
+    records_.push_back(std::move(record));
+    if (foldedName.size() > longestName_) longestName_ = foldedName.size();
+    if (records_.size() > capacity_) capacity_ = static_cast<std::uint32_t>(records_.size());
+}
+
+void SymbolTable::addBuiltinSymbols() {
+    for (std::uint32_t i = 0; i < BUILTIN_REGISTER_NAMES.size(); ++i) {
+        std::uint32_t number = i;
+        std::uint16_t kind = SYMBOL_GPR;
+        if (i >= FIRST_COP0) {
+            number = i - FIRST_COP0;
+            kind = SYMBOL_COP0;
+        } else if (i >= FIRST_TWO_DIGIT_GPR) {
+            number = i - FIRST_TWO_DIGIT_GPR;
+        } else if (i >= FIRST_NUMBERED_GPR) {
+            number = i - FIRST_NUMBERED_GPR;
+        }
+        append(BUILTIN_REGISTER_NAMES[i], number, kind, true);
+    }
+    append("pc", 0, SYMBOL_VALUE, true);
+}
+
+std::uint32_t SymbolTable::appendLabel(std::string_view foldedName) {
+    append(foldedName, 0, SYMBOL_VALUE, false);
+    return static_cast<std::uint32_t>(records_.size() - 1);
+}
+
+std::optional<std::uint32_t> SymbolTable::findSymbol(std::string_view text,
+                                                     std::size_t start) const {
+    return findExact(foldedNameAt(text, start));
+}
+
+std::optional<std::uint32_t> SymbolTable::findExact(std::string_view foldedName) const {
+    if (foldedName.empty()) return std::nullopt;
+    auto found = index_.find(std::string(foldedName));
+    if (found == index_.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace vortel
