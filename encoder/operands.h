@@ -1,0 +1,47 @@
+#pragma once
+// Parsed operands of one statement and the signature of a directive handler.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "assembler/assembly_state.h"
+#include "platform/output_file.h"
+#include "symbols/diagnostics.h"
+
+namespace vortel {
+
+enum OperandType : std::uint16_t {
+    OPERAND_NUMBER = 0,
+    OPERAND_STRING = 1,
+    OPERAND_REGISTER = 2,
+    OPERAND_INDIRECT = 3,
+    OPERAND_COP0 = 4,
+};
+
+constexpr int MAX_OPERANDS = 63;
+
+// Operands are numbered from 1; slot 0 is never used.
+struct OperandList {
+    std::int16_t count = 0;
+    std::array<std::uint32_t, MAX_OPERANDS + 1> value{};
+    std::array<std::uint16_t, MAX_OPERANDS + 1> type{};
+    // For OPERAND_STRING: where the string's first character lies in `line`;
+    // the string runs for `value` characters.
+    std::array<std::uint16_t, MAX_OPERANDS + 1> text{};
+    std::string_view line;
+
+    std::string_view stringAt(int index) const { return line.substr(text[index], value[index]); }
+};
+
+// `certain` is false exactly when some operand referred to a symbol not yet
+// known in this pass.
+using DirectiveHandler = DiagnosticCode (*)(AssemblyState& state, const OperandList& operands,
+                                            std::uint32_t& pc, bool certain, OutputFile& output);
+
+constexpr int DIRECTIVE_SLOTS = 17;
+
+// Slot numbers are those of the opcode table's directive entries.
+extern const std::array<DirectiveHandler, DIRECTIVE_SLOTS> DIRECTIVE_HANDLERS;
+
+}  // namespace vortel
