@@ -1,6 +1,10 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fputs("Usage: tarnwick <rom image>\n", stderr);
-    return 1;
+#include "checksum_tool/checksum_tool.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    return vortel::runChecksumTool(arguments, std::cout, std::cerr);
 }
