@@ -2,6 +2,7 @@
 // Flattens the source and its includes into "temp.tmp", collects the macros and
 // expands them in sweeps into the final stream "temp2.tmp".
 
+#include <cstdint>
 #include <string>
 
 #include "assembler/assembly_state.h"
@@ -11,7 +12,29 @@ namespace vortel {
 constexpr const char* FIRST_STREAM_NAME = "temp.tmp";
 constexpr const char* FINAL_STREAM_NAME = "temp2.tmp";
 
+// A macro that expands to its own name would make every sweep expand again.
+constexpr std::uint32_t MAX_SWEEPS = 100;
+// A sweep may write this much, plus a multiple of what include expansion wrote,
+// before its growth counts as an expansion that does not end.
+constexpr std::uint64_t SWEEP_OUTPUT_ALLOWANCE = std::uint64_t{64} << 20;
+constexpr std::uint64_t SWEEP_OUTPUT_GROWTH = 16;
+
+struct StreamFiles {
+    std::string first = FIRST_STREAM_NAME;
+    std::string final = FINAL_STREAM_NAME;
+};
+
+struct SweepLimits {
+    std::uint32_t maxSweeps = MAX_SWEEPS;
+    std::uint64_t outputAllowance = SWEEP_OUTPUT_ALLOWANCE;
+    std::uint64_t outputGrowth = SWEEP_OUTPUT_GROWTH;
+};
+
 // 0 on success, 1 on any failure (its message has been printed).
 int preprocessSource(const std::string& sourceName, AssemblyState& state);
+
+// The same with other stream files and bounds.
+int preprocessSource(const std::string& sourceName, AssemblyState& state,
+                     const StreamFiles& files, const SweepLimits& limits);
 
 }  // namespace vortel

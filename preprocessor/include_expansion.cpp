@@ -1,0 +1,80 @@
+#include "preprocessor/include_expansion.h"
+
+#include "preprocessor/comment_removal.h"
+#include "preprocessor/source_lines.h"
+#include "symbols/symbol_table.h"
+
+namespace vortel {
+
+namespace {
+
+// One open file of the include chain.
+struct SourceFile {
+    const std::string& name;
+    unsigned depth;
+    std::uint32_t lineNumber = 0;
+    StringState strings;
+};
+
+// Next to the source first, then beside the program.
+bool openSourceFile(const std::string& name, const std::string& programDirectory,
+                    TextReader& reader) {
+    return reader.open(name) || reader.open(programDirectory + name);
+}
+
+void writeFileMarkers(TextWriter& output, const std::string& name, std::uint32_t lineNumber) {
+    output.writeLine("#f " + name);
+    output.writeLine("#l " + std::to_string(lineNumber));
+}
+
+int expandDirective(const IncludeDirective& directive, const SourceFile& file, IncludeRun& run) {
+    if (directive.name == file.name || file.depth >= MAX_INCLUDE_DEPTH)
+        return reportDiagnostic(run.state.diagnostics, DIAG_SELF_INCLUDE, file.lineNumber,
+                                file.name, std::nullopt);
+    if (includeFile(directive.name, directive.macrosOnly, file.depth + 1, run) != 0) return 1;
+    // Back in this file: the next line is numbered one past the directive.
+    writeFileMarkers(run.output, file.name, file.lineNumber);
+    return 0;
+}
+
+int handleSourceLine(std::string& line, SourceFile& file, IncludeRun& run) {
+    Diagnostics& diagnostics = run.state.diagnostics;
+    if (line.size() > SOURCE_LINE_LIMIT)
+        return reportDiagnostic(diagnostics, DIAG_LINE_TOO_LONG, file.lineNumber, file.name,
+                                std::nullopt);
+    removeComment(line, file.strings);
+    if (auto directive = parseIncludeDirective(line)) return expandDirective(*directive, file, run);
+    if (isDefinitionLine(line)) {
+        ++run.definitionCount;
+    } else if (charAt(line, 0) == '#') {
+        return reportDiagnostic(diagnostics, DIAG_ILLEGAL_DIRECTIVE, file.lineNumber, file.name,
+                                line);
+    }
+    run.output.writeLine(line);
+    return 0;
+}
+
+}  // namespace
+
+int includeFile(const std::string& name, bool macrosOnly, unsigned depth, IncludeRun& run) {
+    TextReader reader;
+    if (!openSourceFile(name, run.state.programDirectory, reader)) {
+        run.state.console() << "\nError opening input file " << name << "\n";
+        return 1;
+    }
+    writeFileMarkers(run.output, name, 0);
+    if (macrosOnly) run.output.writeLine("#m");
+
+    SourceFile file{name, depth, 0, {}};
+    std::string line;
+    while (!reader.atEnd()) {
+        ++file.lineNumber;
+        ++run.lineTotal;
+        // The read that meets the end yields an empty line, handled like any other.
+        reader.readLine(line, LINE_READ_LIMIT);
+        if (const int result = handleSourceLine(line, file, run); result != 0) return result;
+    }
+    return 0;
+}
+
+}  // namespace vortel

@@ -1,0 +1,54 @@
+#pragma once
+// One expansion sweep: copies the stream, replacing every macro invocation by
+// the macro's body. Text an invocation writes is searched by the next sweep.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "preprocessor/macro_table.h"
+#include "symbols/diagnostics.h"
+
+namespace vortel {
+
+// The output of one sweep with a bound on its size: an expansion that keeps
+// growing must not fill the disk before the sweep bound is reached. Writes past
+// the bound are dropped and remembered.
+class SweepOutput {
+public:
+    SweepOutput(TextWriter& writer, std::uint64_t byteLimit) : writer_(writer), limit_(byteLimit) {}
+    void write(std::string_view text);
+    void writeLine(std::string_view text) {
+        write(text);
+        write("\n");
+    }
+    bool overLimit() const { return overLimit_; }
+
+private:
+    TextWriter& writer_;
+    std::uint64_t limit_;
+    std::uint64_t written_ = 0;
+    bool overLimit_ = false;
+};
+
+struct SweepResult {
+    std::uint32_t expansions = 0;
+    bool copiedMacrosMarker = false;  // a "#m" line went to the output
+};
+
+struct ArgumentList {
+    std::vector<std::string_view> arguments;
+    std::size_t end = 0;  // just after the closing ')', or the end of the line
+};
+
+// Splits an argument list that starts just after its '('. Commas inside nested
+// parentheses belong to the argument; a list without its ')' ends with the line.
+ArgumentList splitArguments(std::string_view line, std::size_t start);
+
+// 0 on success, nonzero after a diagnostic.
+int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,
+                 SweepOutput& output, bool firstSweep, Diagnostics& diagnostics);
+
+}  // namespace vortel
