@@ -4,13 +4,17 @@
 
 #include "assembler/run_sequence.h"
 #include "platform/clock.h"
-#include "platform/console_key.h"
+#include "platform/port_io.h"
+#include "platform/printer_ports.h"
+#include "platform/terminal_key.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> arguments(argv, argv + argc);
     vortel::MonotonicTickClock clock;
-    vortel::NoWaitConsoleKey key;
-    vortel::RunEnvironment environment{std::cout, clock, key};
+    vortel::TerminalConsoleKey key;
+    vortel::HardwarePortIo portIo;
+    vortel::ParportPrinterPorts printerPorts;
+    vortel::RunEnvironment environment{std::cout, clock, key, &portIo, &printerPorts};
     return vortel::runAssembler(arguments, environment);
 }

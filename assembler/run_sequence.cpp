@@ -11,6 +11,7 @@
 #include "assembler/version.h"
 #include "platform/program_directory.h"
 #include "preprocessor/preprocessor.h"
+#include "rom/v64jr_upload.h"
 #include "symbols/label_loader.h"
 
 namespace vortel {
@@ -50,6 +51,16 @@ std::optional<int> loadSymbols(AssemblyState& state) {
         return EXIT_WARNINGS_OR_PREPROCESSING;
     }
     return std::nullopt;
+}
+
+int sendToV64jr(const std::string& outputName, RunEnvironment& environment) {
+    HardwarePortIo hardwarePorts;
+    ParportPrinterPorts parportTable;
+    PortIo& io = environment.portIo != nullptr ? *environment.portIo : hardwarePorts;
+    PrinterPortSource& table =
+        environment.printerPorts != nullptr ? *environment.printerPorts : parportTable;
+    environment.out << "Sending";
+    return uploadToV64jr(outputName, io, table, environment.out);
 }
 
 void printWarningLine(std::ostream& out, std::int32_t warningCount) {
@@ -100,8 +111,9 @@ int runAssembler(const std::vector<std::string>& argv, RunEnvironment& environme
         return passes.exitStatus;
     }
     const bool halted = passes.outcome == PassLoopOutcome::Halted;
-    if (options.sendImage && !halted) {
-        // The V64jr upload joins here.
+    if (options.sendImage && !halted && sendToV64jr(*options.outputName, environment) != 0) {
+        out.flush();
+        return EXIT_FILE_FAILURE;
     }
     if (options.makeHeader && !halted) {
         out << "Creating header " << *options.headerName << " . . .\n";

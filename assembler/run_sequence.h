@@ -7,6 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/console_key.h"
+#include "platform/port_io.h"
+#include "platform/printer_ports.h"
 
 namespace vortel {
 
@@ -15,6 +17,9 @@ struct RunEnvironment {
     std::ostream& out;
     TickClock& clock;
     ConsoleKey& key;
+    // The V64jr upload's port access; the machine's own when left unset.
+    PortIo* portIo = nullptr;
+    PrinterPortSource* printerPorts = nullptr;
 };
 
 // argv as the operating system passed it; returns the exit status.

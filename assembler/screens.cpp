@@ -33,8 +33,32 @@ void printUsage(std::ostream& out, const std::string& programPath, ConsoleKey& k
 }
 
 void printAbout(std::ostream& out) {
-    out << "Version " << VERSION_TEXT << " compiled " << BUILD_DATE_TEXT << "\n\n"
-        << "\nThanks for keeping the N64 scene alive!";
+    // Code page 437 box drawing, written as UTF-8; every line is 55 characters.
+    static constexpr const char* LOGO[] = {
+        "╔═════════════════════════════════════════════════════╗",
+        "║                                                     ║",
+        "║    │   │   ┌───┐   ┌───┐   ──┬──   ┌────   │        ║",
+        "║    │   │   │   │   ├──┬┘     │     ├───    │        ║",
+        "║    └┐ ┌┘   │   │   │  └┐     │     │       │        ║",
+        "║     └─┘    └───┘   │   │     │     └────   └────    ║",
+        "╟─────────────────────────────────────────────────────╢",
+        "║      MIPS R4300i assembler for the Nintendo 64      ║",
+        "╚══════════════╤═══════════════════════╤══════════════╝",
+    };
+    static constexpr const char* LOGO_INDENT = "             ";
+    for (const char* line : LOGO) out << LOGO_INDENT << line << '\n';
+    // The maker's box hangs from the two junctions of the bottom edge.
+    out << LOGO_INDENT << "               │ the vortel developers │\n"
+        << LOGO_INDENT << "               └───────────────────────┘\n\n";
+    out << "Program:                          the vortel developers\n"
+           "Opcode list:                      the vortel developers\n"
+           "Checksum calculation routine:     the vortel developers\n"
+           "V64jr send routine:               the vortel developers\n"
+           "Expression evaluator debugging:   the vortel developers\n\n";
+    out << "Version " << VERSION_TEXT << " compiled " << BUILD_DATE_TEXT << "\n\n";
+    out << "                vortel is an original program: use it, share it, study it.\n"
+           "                              Happy hacking on the N64!\n";
+    out << "\nThanks for keeping the N64 scene alive!";
 }
 
 }  // namespace vortel
