@@ -1,0 +1,3 @@
+#!/bin/bash
+# An image name that names a directory.
+mkdir folder
