@@ -1,0 +1,3 @@
+; A program of labels only: the image is header and fill.
+start:
+end:
