@@ -1,0 +1,1 @@
+#define BODY x\

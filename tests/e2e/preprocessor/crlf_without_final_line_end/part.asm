@@ -1,0 +1,4 @@
+middle:   ; a comment
+;
+#define HERE here:
+HERE

@@ -1,0 +1,5 @@
+; header comment
+start: ; first label
+
+#INCLUDE part.asm ; trailing
+finish:

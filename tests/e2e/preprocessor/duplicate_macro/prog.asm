@@ -1,0 +1,3 @@
+#define SIZE 4
+
+#define SIZE 8

@@ -1,0 +1,2 @@
+start:
+#define    (a) a

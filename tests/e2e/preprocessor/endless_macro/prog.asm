@@ -1,0 +1,2 @@
+#define LOOP LOOP
+LOOP

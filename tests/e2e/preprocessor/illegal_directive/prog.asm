@@ -1,0 +1,2 @@
+start:
+#includes lib.asm ; comment

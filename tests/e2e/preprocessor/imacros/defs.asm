@@ -1,0 +1,4 @@
+dropped_label:
+#define ENTRY entry:
+
+dropped_too:

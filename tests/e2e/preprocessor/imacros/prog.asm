@@ -1,0 +1,4 @@
+#imacros defs.asm
+ENTRY
+#include more.asm
+entry:

@@ -1,0 +1,3 @@
+#define WRAP(a) a
+start:
+WRAP start

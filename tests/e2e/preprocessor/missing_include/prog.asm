@@ -1,0 +1,2 @@
+start:
+#include "no such.asm" ; comment

@@ -1,0 +1,3 @@
+#define lbl start
+#define lblx other
+lblx:

@@ -1,0 +1,3 @@
+start:
+#include lib.asm
+shared:

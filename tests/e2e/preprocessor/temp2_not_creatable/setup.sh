@@ -1,0 +1,1 @@
+mkdir temp2.tmp

@@ -1,0 +1,1 @@
+mkdir temp.tmp

@@ -1,0 +1,2 @@
+#define PAIR(a,b) a b
+PAIR((1,2))
