@@ -1,10 +1,87 @@
 #include "encoder/line_encoder.h"
 
+#include <array>
+
+#include "encoder/assignments.h"
+#include "encoder/instruction_packer.h"
+#include "encoder/opcode_table.h"
+#include "encoder/operand_parser.h"
+#include "encoder/operands.h"
+#include "symbols/symbol_table.h"
+
 namespace vortel {
 
-DiagnosticCode encodeLine(AssemblyState&, std::uint32_t&, std::string_view, std::size_t,
-                          OutputFile&) {
-    return DIAG_UNKNOWN_INSTRUCTION;
+namespace {
+
+using AssignmentHandler = DiagnosticCode (*)(AssemblyState&, std::string_view, std::size_t);
+
+struct AssignmentKeyword {
+    std::string_view name;  // one trailing blank, as the name matcher wants
+    AssignmentHandler handler;
+};
+
+constexpr std::array<AssignmentKeyword, 3> ASSIGNMENTS{{
+    {"equ ", assignEqu},
+    {"equr ", assignEqur},
+    {"equne ", assignEqune},
+}};
+
+// The result of a statement that got through: the watch hit is reported last.
+DiagnosticCode finish(bool watchHit) { return watchHit ? DIAG_WATCH_HIT : DIAG_OK; }
+
+constexpr bool directiveSlotsInRange() {
+    for (const OpcodeEntry& entry : OPCODE_TABLE)
+        if ((entry.flags & OPF_DIRECTIVE) && (entry.baseOpcode & 0xFFFF) >= DIRECTIVE_SLOTS)
+            return false;
+    return true;
+}
+static_assert(directiveSlotsInRange());
+
+bool countAccepted(const OpcodeEntry& entry, int count) {
+    if (count == entry.operandCount) return true;
+    if (entry.flags & OPF_VARIABLE_COUNT) return true;
+    return (entry.flags & OPF_OPTIONAL_OPERAND) && count == 0;
+}
+
+}  // namespace
+
+DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
+                          std::size_t position, OutputFile& output) {
+    for (const AssignmentKeyword& keyword : ASSIGNMENTS) {
+        const NameMatch match = matchSymbolName(line, position, keyword.name);
+        if (match.matched) return keyword.handler(state, line, match.end);
+    }
+    const auto found = lookupOpcode(line, position);
+    if (!found) return DIAG_UNKNOWN_INSTRUCTION;
+    const OpcodeEntry& entry = OPCODE_TABLE[found->index];
+    const bool watchHit = state.watchEnabled && pc == state.watchAddress;
+    const bool directive = (entry.flags & OPF_DIRECTIVE) != 0;
+
+    const int limit = (entry.flags & OPF_VARIABLE_COUNT) ? MAX_OPERANDS : entry.operandCount;
+    OperandList operands;
+    const DiagnosticCode parsed =
+        parseOperands(state, line, skipDelimiters(line, found->end), operands, limit);
+    if (parsed == DIAG_UNCERTAIN && !directive) {
+        // The word is written in a later pass; its place is kept.
+        pc += 4;
+        return DIAG_OK;
+    }
+    if (parsed != DIAG_OK && parsed != DIAG_UNCERTAIN) return parsed;
+    const bool certain = parsed == DIAG_OK;
+
+    applyShortForms(entry, operands);
+    if (!countAccepted(entry, operands.count)) return DIAG_PARAMETER_EXPECTED;
+
+    if (directive) {
+        const DirectiveHandler handler = DIRECTIVE_HANDLERS[entry.baseOpcode & 0xFFFF];
+        const DiagnosticCode code = handler(state, operands, pc, certain, output);
+        return code != DIAG_OK ? code : finish(watchHit);
+    }
+    const PackedWord packed = packInstruction(entry, operands, pc);
+    if (packed.code != DIAG_OK) return packed.code;
+    output.writeWordBigEndian(packed.word);
+    pc += 4;
+    return finish(watchHit);
 }
 
 }  // namespace vortel

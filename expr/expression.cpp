@@ -1,10 +1,153 @@
 #include "expr/expression.h"
 
+#include "expr/arithmetic.h"
+#include "expr/symbol_reference.h"
+#include "symbols/symbol_table.h"
+
 namespace vortel {
 
-std::uint32_t evaluateExpression(AssemblyState& state, std::string_view, std::size_t&) {
+namespace {
+
+constexpr std::string_view DIGIT_CHARS = "0123456789abcdef";
+
+bool atEnd(std::string_view text, std::size_t position) { return charAt(text, position) == '\0'; }
+
+bool isDigitOfBase(char c, std::uint32_t base) { return indexOfFolded(DIGIT_CHARS, base, c) < base; }
+
+void fail(AssemblyState& state) { state.exprError = true; }
+
+void fail(AssemblyState& state, DiagnosticCode code) {
+    state.exprErrorCode = code;
     state.exprError = true;
-    return 0;
+}
+
+// Steps over the base prefix at `position` and returns the base.
+std::uint32_t readBasePrefix(std::string_view text, std::size_t& position) {
+    switch (charAt(text, position)) {
+        case '$': ++position; return 16;
+        case '%': ++position; return 2;
+        case '#': ++position; return 8;
+        case '0':
+            if (charAt(text, position + 1) != 'x') return 10;
+            position += 2;
+            return 16;
+        default: return 10;
+    }
+}
+
+// A parenthesised group; `position` is just past the "(".
+std::uint32_t readGroup(AssemblyState& state, std::string_view text, std::size_t& position) {
+    const std::uint32_t value = evaluateExpression(state, text, position);
+    if (charAt(text, position) != ')') fail(state);
+    if (state.exprRegister) state.exprIndirect = true;
+    // An unclosed group steps over what stands there, but never past the end.
+    if (!atEnd(text, position)) ++position;
+    return value;
+}
+
+// A symbol name as a term; returns false when no symbol matches.
+bool readSymbol(AssemblyState& state, std::string_view text, std::size_t& position,
+                std::uint32_t& value) {
+    std::uint32_t index = 0;
+    if (findSymbolReference(state, text, position, index) != DIAG_OK) return false;
+    const SymbolRecord& record = state.symbols[index];
+    value = record.value;
+    if (record.kind == SYMBOL_GPR) state.exprRegister = true;
+    if (record.kind == SYMBOL_COP0) {
+        state.exprRegister = true;
+        state.exprCop0 = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t parseNumber(AssemblyState& state, std::string_view text, std::size_t& position) {
+    const std::uint32_t base = readBasePrefix(text, position);
+    if (!isDigitOfBase(charAt(text, position), base)) {
+        fail(state, DIAG_NON_DIGIT);
+        return 0;
+    }
+    std::uint64_t value = 0;
+    for (char c = charAt(text, position); c != '\0' && isDigitOfBase(c, base);
+         c = charAt(text, ++position)) {
+        value = value * base + indexOfFolded(DIGIT_CHARS, base, c);
+        if (value > UINT32_MAX) {
+            fail(state, DIAG_VALUE_TOO_BIG);
+            value &= UINT32_MAX;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t evaluateTerm(AssemblyState& state, std::string_view text, std::size_t& position) {
+    bool negate = false;
+    bool complement = false;
+    std::uint32_t value = 0;
+    bool pending = true;
+    while (pending && !atEnd(text, position)) {
+        const char c = text[position];
+        if (c == ' ') {
+            ++position;
+        } else if (c == '-') {
+            negate = !negate;
+            ++position;
+        } else if (c == '~') {
+            complement = !complement;
+            ++position;
+        } else if (c == '#' || c == '$' || c == '%' || (c >= '0' && c <= '9')) {
+            value = parseNumber(state, text, position);
+            pending = false;
+        } else if (c == '(') {
+            ++position;
+            value = readGroup(state, text, position);
+            pending = false;
+        } else if (c == ')') {
+            fail(state);
+            return 0;
+        } else {
+            if (!readSymbol(state, text, position, value)) {
+                fail(state, DIAG_SYMBOL_NOT_DEFINED);
+                return 0;
+            }
+            pending = false;
+        }
+    }
+    if (pending) fail(state);
+    if (negate) value = 0u - value;
+    if (complement) value = ~value;
+    return value;
+}
+
+std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
+                                 std::size_t& position) {
+    std::uint32_t value = evaluateTerm(state, text, position);
+    while (!atEnd(text, position)) {
+        const char c = text[position];
+        if (c == ' ') {
+            ++position;
+            continue;
+        }
+        if (c == ',' || c == '(' || c == ')') return value;
+        if (!isBinaryOperator(c)) {
+            fail(state);
+            return 0;
+        }
+        ++position;
+        const std::uint32_t right = evaluateTerm(state, text, position);
+        const OperatorResult result = applyBinaryOperator(c, value, right);
+        if (result.failed) {
+            if (result.code != DIAG_OK) fail(state, result.code);
+            else fail(state);
+            return 0;
+        }
+        value = result.value;
+        if (state.allKnown && state.exprRegister) {
+            fail(state, DIAG_REGISTER_MATH);
+            return 0;
+        }
+    }
+    return value;
 }
 
 }  // namespace vortel

@@ -1,7 +1,8 @@
 #pragma once
 // Operand expressions: numbers in four bases, symbols and registers, applied
 // strictly left to right. Results and failures are reported through the
-// expression fields of AssemblyState.
+// expression fields of AssemblyState; a failure sets exprError and the last
+// code written to exprErrorCode is the one reported.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,15 @@
 namespace vortel {
 
 // Reads one expression from `position`, leaving `position` on the character
-// that ended it.
+// that ended it: ',', '(', ')', the end of the text, or where it failed.
+// Text beyond the end of the view reads as NUL.
 std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
                                  std::size_t& position);
+
+// Reads one term with its unary prefixes ('-' and '~').
+std::uint32_t evaluateTerm(AssemblyState& state, std::string_view text, std::size_t& position);
+
+// Reads a numeric literal with its base prefix ('$', "0x", '%', '#' or none).
+std::uint32_t parseNumber(AssemblyState& state, std::string_view text, std::size_t& position);
 
 }  // namespace vortel

@@ -1,0 +1,203 @@
+#pragma once
+// The assembler's vocabulary: every mnemonic and directive, with how its
+// operands are checked and packed into a MIPS R4300i instruction word.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vortel {
+
+// An operand kind: required type (bits 7-6), field width (bits 5-3) and the
+// field's lowest bit (bits 2-0).
+using OperandKind = std::uint8_t;
+
+constexpr OperandKind KIND_TYPE_MASK = 0xC0;
+constexpr OperandKind KIND_TYPE_NUMBER = 0x00;
+constexpr OperandKind KIND_TYPE_REGISTER = 0x40;
+constexpr OperandKind KIND_TYPE_INDIRECT = 0x80;
+constexpr OperandKind KIND_TYPE_COP0 = 0xC0;
+
+constexpr OperandKind KIND_WIDTH_MASK = 0x38;
+constexpr OperandKind KIND_WIDTH_5 = 0x00;
+constexpr OperandKind KIND_WIDTH_16 = 0x10;
+constexpr OperandKind KIND_WIDTH_20 = 0x18;
+constexpr OperandKind KIND_WIDTH_26 = 0x20;
+
+constexpr OperandKind KIND_POSITION_MASK = 0x07;
+
+constexpr OperandKind KIND_NONE = 0x00;
+constexpr OperandKind KIND_RD = 0x42;      // register, bits 15-11
+constexpr OperandKind KIND_RT = 0x43;      // register, bits 20-16
+constexpr OperandKind KIND_RS = 0x44;      // register, bits 25-21
+constexpr OperandKind KIND_BASE = 0x84;    // (register), bits 25-21
+constexpr OperandKind KIND_C0REG = 0xC2;   // COP0 register, bits 15-11
+constexpr OperandKind KIND_SA = 0x01;      // shift amount, bits 10-6
+constexpr OperandKind KIND_OP = 0x03;      // cache operation, bits 20-16
+constexpr OperandKind KIND_IMM = 0x10;     // immediate or offset, bits 15-0
+constexpr OperandKind KIND_CODE = 0x19;    // break/syscall code, bits 25-6
+constexpr OperandKind KIND_TARGET = 0x20;  // jump target, bits 25-0
+
+using OpcodeFlags = std::uint8_t;
+
+constexpr OpcodeFlags OPF_NONE = 0x00;
+constexpr OpcodeFlags OPF_LOAD_STORE = 0x01;        // "rt, (base)" and "rt, value" short forms
+constexpr OpcodeFlags OPF_OMIT_DEST = 0x02;         // one operand fewer repeats operand 1
+constexpr OpcodeFlags OPF_OPTIONAL_OPERAND = 0x04;  // no operands at all is accepted too
+constexpr OpcodeFlags OPF_VARIABLE_COUNT = 0x08;    // up to 63 operands, count not checked
+constexpr OpcodeFlags OPF_JUMP_TARGET = 0x10;       // 26-bit value is a byte address
+constexpr OpcodeFlags OPF_PC_RELATIVE = 0x20;       // with OPF_IMMEDIATE: branch offset
+constexpr OpcodeFlags OPF_DIRECTIVE = 0x40;         // baseOpcode is a handler slot
+constexpr OpcodeFlags OPF_IMMEDIATE = 0x80;
+
+struct OpcodeEntry {
+    std::string_view name;  // lower case, one trailing blank
+    std::uint32_t baseOpcode;
+    std::uint16_t operandCount;
+    std::array<OperandKind, 3> operandKinds;
+    OpcodeFlags flags;
+};
+
+constexpr std::size_t OPCODE_COUNT = 124;
+
+// Row order is meaning: the lookup takes the first entry that matches.
+inline constexpr std::array<OpcodeEntry, OPCODE_COUNT> OPCODE_TABLE{{
+    {"lb ", 0x80000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 0
+    {"lbu ", 0x90000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 1
+    {"ld ", 0xDC000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 2
+    {"ldl ", 0x68000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 3
+    {"ldr ", 0x6C000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 4
+    {"lh ", 0x84000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 5
+    {"lhu ", 0x94000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 6
+    {"ll ", 0xC0000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 7
+    {"lld ", 0xD0000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 8
+    {"lw ", 0x8C000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 9
+    {"lwl ", 0x88000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 10
+    {"lwr ", 0x98000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 11
+    {"lwu ", 0x9C000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 12
+    {"sb ", 0xA0000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 13
+    {"sc ", 0xE0000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 14
+    {"scd ", 0xF0000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 15
+    {"sd ", 0xFC000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 16
+    {"sdl ", 0xB0000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 17
+    {"sdr ", 0xB4000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 18
+    {"sh ", 0xA4000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 19
+    {"sw ", 0xAC000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 20
+    {"swl ", 0xA8000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 21
+    {"swr ", 0xB8000000, 3, {KIND_RT, KIND_IMM, KIND_BASE}, OPF_LOAD_STORE},  // 22
+    {"sync ", 0x0000000F, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_NONE},  // 23
+    {"add ", 0x00000020, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 24
+    {"addi ", 0x20000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 25
+    {"addiu ", 0x24000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 26
+    {"addu ", 0x00000021, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 27
+    {"and ", 0x00000024, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 28
+    {"andi ", 0x30000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 29
+    {"dadd ", 0x0000002C, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 30
+    {"daddi ", 0x60000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 31
+    {"daddiu ", 0x64000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 32
+    {"daddu ", 0x0000002D, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 33
+    {"ddiv ", 0x0000001E, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 34
+    {"div ", 0x0000001A, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 35
+    {"divu ", 0x0000001B, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 36
+    {"dmult ", 0x0000001C, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 37
+    {"dmultu ", 0x0000001D, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 38
+    {"dsll ", 0x00000038, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 39
+    {"dsll32 ", 0x0000003C, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 40
+    {"dsllv ", 0x00000014, 3, {KIND_RD, KIND_RT, KIND_RS}, OPF_OMIT_DEST},  // 41
+    {"dsra ", 0x0000003B, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 42
+    {"dsra32 ", 0x0000003F, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 43
+    {"dsrav ", 0x00000017, 3, {KIND_RD, KIND_RT, KIND_RS}, OPF_OMIT_DEST},  // 44
+    {"dsrl ", 0x0000003A, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 45
+    {"dsrl32 ", 0x0000003E, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 46
+    {"dsrlv ", 0x00000016, 3, {KIND_RD, KIND_RT, KIND_RS}, OPF_OMIT_DEST},  // 47
+    {"dsub ", 0x0000002E, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 48
+    {"dsubu ", 0x0000002F, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 49
+    {"lui ", 0x3C000000, 2, {KIND_RT, KIND_IMM, KIND_NONE}, OPF_NONE},  // 50
+    {"mfhi ", 0x00000010, 1, {KIND_RD, KIND_NONE, KIND_NONE}, OPF_NONE},  // 51
+    {"mflo ", 0x00000012, 1, {KIND_RD, KIND_NONE, KIND_NONE}, OPF_NONE},  // 52
+    {"mthi ", 0x00000011, 1, {KIND_RS, KIND_NONE, KIND_NONE}, OPF_NONE},  // 53
+    {"mtlo ", 0x00000013, 1, {KIND_RS, KIND_NONE, KIND_NONE}, OPF_NONE},  // 54
+    {"mult ", 0x00000018, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 55
+    {"multu ", 0x00000019, 2, {KIND_RS, KIND_RT, KIND_NONE}, OPF_NONE},  // 56
+    {"nor ", 0x00000027, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 57
+    {"or ", 0x00000025, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 58
+    {"ori ", 0x34000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 59
+    {"sll ", 0x00000000, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 60
+    {"sllv ", 0x00000004, 3, {KIND_RD, KIND_RT, KIND_RS}, OPF_OMIT_DEST},  // 61
+    {"slt ", 0x0000002A, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_NONE},  // 62
+    {"slti ", 0x28000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE},  // 63
+    {"sltiu ", 0x2C000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE},  // 64
+    {"sltu ", 0x0000002B, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_NONE},  // 65
+    {"sra ", 0x00000003, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 66
+    {"srav ", 0x00000007, 3, {KIND_RD, KIND_RT, KIND_RS}, OPF_OMIT_DEST},  // 67
+    {"srl ", 0x00000002, 3, {KIND_RD, KIND_RT, KIND_SA}, OPF_OMIT_DEST},  // 68
+    {"srlv ", 0x00000006, 3, {KIND_RD, KIND_RT, KIND_RS}, OPF_OMIT_DEST},  // 69
+    {"sub ", 0x00000022, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 70
+    {"subu ", 0x00000023, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 71
+    {"xor ", 0x00000026, 3, {KIND_RD, KIND_RS, KIND_RT}, OPF_OMIT_DEST},  // 72
+    {"xori ", 0x38000000, 3, {KIND_RT, KIND_RS, KIND_IMM}, OPF_IMMEDIATE | OPF_OMIT_DEST},  // 73
+    {"beq ", 0x10000000, 3, {KIND_RS, KIND_RT, KIND_IMM}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 74
+    {"beql ", 0x50000000, 3, {KIND_RS, KIND_RT, KIND_IMM}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 75
+    {"bgez ", 0x04010000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 76
+    {"bgezal ", 0x04110000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 77
+    {"bgezall ", 0x04130000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 78
+    {"bgezl ", 0x04030000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 79
+    {"bgtz ", 0x1C000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 80
+    {"bgtzl ", 0x5C000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 81
+    {"blez ", 0x18000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 82
+    {"blezl ", 0x58000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 83
+    {"bltz ", 0x04000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 84
+    {"bltzal ", 0x04100000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 85
+    {"bltzall ", 0x04120000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 86
+    {"bltzl ", 0x04020000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 87
+    {"bne ", 0x14000000, 3, {KIND_RS, KIND_RT, KIND_IMM}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 88
+    {"bnel ", 0x54000000, 3, {KIND_RS, KIND_RT, KIND_IMM}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 89
+    {"j ", 0x08000000, 1, {KIND_TARGET, KIND_NONE, KIND_NONE}, OPF_JUMP_TARGET},  // 90
+    {"jal ", 0x0C000000, 1, {KIND_TARGET, KIND_NONE, KIND_NONE}, OPF_JUMP_TARGET},  // 91
+    {"jalr ", 0x00000009, 2, {KIND_RS, KIND_RD, KIND_NONE}, OPF_NONE},  // 92
+    {"jr ", 0x00000008, 1, {KIND_RS, KIND_NONE, KIND_NONE}, OPF_NONE},  // 93
+    {"db ", 0x00000000, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE | OPF_VARIABLE_COUNT},  // 94
+    {"dh ", 0x00000001, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE | OPF_VARIABLE_COUNT},  // 95
+    {"dw ", 0x00000002, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE | OPF_VARIABLE_COUNT},  // 96
+    {"dcb ", 0x00000003, 2, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 97
+    {"dch ", 0x00000004, 2, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 98
+    {"dcw ", 0x00000005, 2, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 99
+    {"incbin ", 0x00000006, 1, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 100
+    {"org ", 0x00000007, 1, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 101
+    {"nop ", 0x00000000, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_NONE},  // 102
+    {"li ", 0x00000008, 2, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 103
+    {"la ", 0x00000009, 2, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 104
+    {"move ", 0x0000000A, 2, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 105
+    {"break ", 0x0000000D, 1, {KIND_CODE, KIND_NONE, KIND_NONE}, OPF_OPTIONAL_OPERAND},  // 106
+    {"syscall ", 0x0000000C, 1, {KIND_CODE, KIND_NONE, KIND_NONE}, OPF_OPTIONAL_OPERAND},  // 107
+    {"cache ", 0xBC000000, 3, {KIND_OP, KIND_IMM, KIND_BASE}, OPF_NONE},  // 108
+    {"eret ", 0x42000018, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_NONE},  // 109
+    {"mfc0 ", 0x40000000, 2, {KIND_RT, KIND_C0REG, KIND_NONE}, OPF_NONE},  // 110
+    {"mtc0 ", 0x40800000, 2, {KIND_RT, KIND_C0REG, KIND_NONE}, OPF_NONE},  // 111
+    {"bnez ", 0x14000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 112
+    {"bnezl ", 0x54000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 113
+    {"beqz ", 0x10000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 114
+    {"beqzl ", 0x50000000, 2, {KIND_RS, KIND_IMM, KIND_NONE}, OPF_IMMEDIATE | OPF_PC_RELATIVE},  // 115
+    {"neg ", 0x00000022, 2, {KIND_RD, KIND_RT, KIND_NONE}, OPF_OMIT_DEST},  // 116
+    {"negu ", 0x00000023, 2, {KIND_RD, KIND_RT, KIND_NONE}, OPF_OMIT_DEST},  // 117
+    {"obj ", 0x0000000B, 1, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 118
+    {"objend ", 0x0000000C, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 119
+    {"report ", 0x0000000D, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 120
+    {"offset ", 0x0000000E, 0, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 121
+    {"assert ", 0x0000000F, 1, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 122
+    {"watch ", 0x00000010, 1, {KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE},  // 123
+}};
+
+static_assert(OPCODE_TABLE.size() == 124);
+
+struct OpcodeMatch {
+    std::size_t index = 0;
+    std::size_t end = 0;  // the delimiter that ended the word
+};
+
+// The first entry whose name is the whole word at `position`, in any letter case.
+std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t position);
+
+}  // namespace vortel
