@@ -229,6 +229,22 @@ TEST(ChecksumToolRun, FailuresGoToStandardErrorWithStatus) {
     }
 }
 
+TEST(ChecksumToolRun, ImageBeyondFourGigabytesIsAcceptedWithoutNote) {
+    test::ScratchDirectory scratch;
+    const Bytes image = nativeImage(RANGE_END);
+    test::writeBytes("rom.z64", image);
+    // Cut to 32 bits, this length would look like a short image of 4104 bytes.
+    std::error_code error;
+    fs::resize_file("rom.z64", (std::uint64_t{1} << 32) + 4104, error);
+    if (error) GTEST_SKIP() << "no sparse file of that size here";
+    const ToolResult result = runTool({"tarnwick", "rom.z64"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(afterBanner(result.out),
+              NATIVE_FORMAT + OLD_LINE + "Calculated Checksum: " +
+                  hexLine(test::bigEndianPair(test::referenceChecksum(image))) + WRITTEN);
+}
+
 TEST(ChecksumToolRun, FailedWriteBackIsAnError) {
     test::ScratchDirectory scratch;
     test::writeBytes("rom.z64", nativeImage(RANGE_END));

@@ -19,7 +19,7 @@ constexpr std::size_t RANGE_WORDS = 0x100000 / 4;
 struct TempFile {
     std::FILE* file = std::tmpfile();
     explicit TempFile(const Bytes& bytes) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fflush(file);
     }
     ~TempFile() { std::fclose(file); }
