@@ -1,0 +1,4 @@
+ org 0x80000400
+ nop
+ assert 0x80000400
+ nop

@@ -1,0 +1,3 @@
+ nop
+ dcb -1, 0
+ nop

@@ -1,0 +1,3 @@
+ nop
+ incbin "missing.bin"
+ nop
