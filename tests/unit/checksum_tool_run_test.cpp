@@ -76,6 +76,7 @@ Bytes withDetectionBytes(Bytes image, std::uint8_t b8, std::uint8_t b9) {
 
 const std::string OLD_LINE = "Old Checksum:        01 02 03 04  05 06 07 08\n";
 const std::string WRITTEN = "New checksum successfully written.\n";
+const std::string READ_ONLY = "File opened in read-only mode, new checksum not written.\n";
 const std::string NATIVE_FORMAT = "The image 'rom.z64' is in original (not swapped) format.\n";
 const std::string SWAPPED_FORMAT = "The image 'rom.z64' is in V64 (byte-swapped) format.\n";
 
@@ -92,7 +93,8 @@ struct RunCase {
 TEST(ChecksumToolRun, CompleteRunsReportAndWriteBack) {
     const Bytes native = nativeImage(RANGE_END + 1000);
     const Bytes swapped = test::pairSwapped(native);
-    const std::string uncertain = "WARNING: I am not 100% certain, but the image 'rom.z64' appears to be in ";
+    const std::string uncertain =
+        "WARNING: I am not 100% certain, but the image 'rom.z64' appears to be in ";
     const RunCase cases[] = {
         {"native", native, {"tarnwick", "rom.z64"}, 0, 0, NATIVE_FORMAT, false},
         {"swapped", swapped, {"tarnwick", "rom.z64"}, 1, 1, SWAPPED_FORMAT, false},
@@ -103,8 +105,8 @@ TEST(ChecksumToolRun, CompleteRunsReportAndWriteBack) {
          uncertain + "original (not swapped) format.\n", false},
         {"fallback swapped", withDetectionBytes(swapped, 0x00, 0x80), {"tarnwick", "rom.z64"}, 1, 1,
          uncertain + "V64 (byte-swapped) format.\n", false},
-        {"longer than the range, odd length", nativeImage(RANGE_END + 1), {"tarnwick", "rom.z64"}, 0,
-         0, NATIVE_FORMAT, false},
+        {"longer than the range, odd length", nativeImage(RANGE_END + 1),
+         {"tarnwick", "rom.z64"}, 0, 0, NATIVE_FORMAT, false},
     };
     for (const RunCase& c : cases) {
         test::ScratchDirectory scratch;
@@ -116,8 +118,7 @@ TEST(ChecksumToolRun, CompleteRunsReportAndWriteBack) {
         const auto shownOld = c.readSwap ? pairSwapped(storedAt16(c.image)) : storedAt16(c.image);
         const std::string expected = c.before + "Old Checksum:        " + hexLine(shownOld) +
                                      "Calculated Checksum: " + hexLine(calculated) +
-                                     (c.readOnly ? "File opened in read-only mode, new checksum not written.\n"
-                                                 : WRITTEN);
+                                     (c.readOnly ? READ_ONLY : WRITTEN);
         EXPECT_EQ(result.status, 0) << c.label;
         EXPECT_EQ(result.err, "") << c.label;
         EXPECT_EQ(afterBanner(result.out), expected) << c.label;
@@ -167,7 +168,8 @@ TEST(ChecksumToolRun, ShortImagesAndTheirNotes) {
         {"2000 bytes", 2000, 1, NATIVE_FORMAT, tooShort},
         {"exactly the boot area", 4096, 0,
          NATIVE_FORMAT +
-             "File is only 4096 bytes long, remaining 1048576 to be checksummed will be assumed 0.\n" +
+             "File is only 4096 bytes long, remaining 1048576 to be checksummed will be "
+             "assumed 0.\n" +
              OLD_LINE + zeroRange + WRITTEN,
          ""},
         {"one byte short of the range", RANGE_END - 1, 1, NATIVE_FORMAT,
@@ -207,9 +209,11 @@ TEST(ChecksumToolRun, FailuresGoToStandardErrorWithStatus) {
         {"directory", {"./bin/tarnwick", "folder"}, 1,
          "./bin/tarnwick: Could not open file 'folder' for reading.\n"},
         {"undetectable", {"./bin/tarnwick", "both.z64"}, 1,
-         "./bin/tarnwick: Could not detect type of image 'both.z64', use commandline to override.\n"},
+         "./bin/tarnwick: Could not detect type of image 'both.z64', use commandline to "
+         "override.\n"},
         {"neither", {"./bin/tarnwick", "neither.z64"}, 1,
-         "./bin/tarnwick: Could not detect type of image 'neither.z64', use commandline to override.\n"},
+         "./bin/tarnwick: Could not detect type of image 'neither.z64', use commandline to "
+         "override.\n"},
     };
     for (const Case& c : cases) {
         test::ScratchDirectory scratch;
@@ -269,7 +273,7 @@ TEST(ChecksumToolRun, ReadOnlyFileIsCheckedButNotWritten) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     const std::string out = afterBanner(result.out);
-    EXPECT_NE(out.find("File opened in read-only mode, new checksum not written.\n"), std::string::npos);
+    EXPECT_NE(out.find(READ_ONLY), std::string::npos);
     EXPECT_TRUE(test::readBytes("rom.z64") == image);
 }
 

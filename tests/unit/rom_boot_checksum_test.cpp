@@ -97,7 +97,8 @@ TEST(BootChecksum, KnownVectorsForZeroAndFilledRanges) {
         {"zero range", filled(RANGE_END, 0xFF, 0x00), RANGE_END, zero},
         {"range of 0xFF", filled(RANGE_END, 0x00, 0xFF), RANGE_END, ones},
     };
-    for (const Case& c : cases) expectChecksum(checksumOf(c.image, c.fileSize), c.expected, false, c.label);
+    for (const Case& c : cases)
+        expectChecksum(checksumOf(c.image, c.fileSize), c.expected, false, c.label);
 }
 
 TEST(BootChecksum, MatchesWholeImageReference) {
@@ -152,8 +153,8 @@ TEST(BootChecksum, PartialLastWordStopsWithShortRead) {
     };
     for (const Case& c : cases) {
         const Bytes image = test::patternBytes(c.size, 5);
-        expectChecksum(checksumOf(image), test::referenceOverWords(test::imageWords(image, c.wordsFed)),
-                       true, c.label);
+        const auto fed = test::referenceOverWords(test::imageWords(image, c.wordsFed));
+        expectChecksum(checksumOf(image), fed, true, c.label);
     }
 }
 
@@ -173,8 +174,8 @@ TEST(BootChecksum, TopUpReadCompletesWordsSplitAcrossReads) {
     for (std::size_t piece : {4093u, 32767u, 10u}) {
         PiecewiseInput input(image, piece);
         std::array<std::uint8_t, CHECKSUM_CHUNK> buffer{};
-        const BootChecksum result =
-            computeBootChecksum(input, static_cast<std::int64_t>(image.size()), ByteOrder::native, buffer);
+        const BootChecksum result = computeBootChecksum(
+            input, static_cast<std::int64_t>(image.size()), ByteOrder::native, buffer);
         expectChecksum(result, test::referenceChecksum(image), false, std::to_string(piece));
         EXPECT_EQ(input.seekTarget_, 0x1000u);
         EXPECT_LE(input.largestRequest_, CHECKSUM_CHUNK);
@@ -188,7 +189,8 @@ TEST(BootChecksum, FileThatShrankSetsShortRead) {
     PiecewiseInput input(image, CHECKSUM_CHUNK);
     std::array<std::uint8_t, CHECKSUM_CHUNK> buffer{};
     const BootChecksum result = computeBootChecksum(input, RANGE_END, ByteOrder::native, buffer);
-    expectChecksum(result, test::referenceOverWords(test::imageWords(image, 10000)), true, "shrunk");
+    const auto fed = test::referenceOverWords(test::imageWords(image, 10000));
+    expectChecksum(result, fed, true, "shrunk");
 }
 
 TEST(ChecksumState, WordStepEdgesMatchReference) {
