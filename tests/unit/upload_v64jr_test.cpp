@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/printer_ports.h"
+#include "rom/v64jr_upload.h"
+#include "tests/support/simulated_v64jr.h"
+
+namespace vortel {
+namespace {
+
+using testing::SimulatedPortBus;
+using testing::SimulatedV64jr;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t LPT1 = 0x378;
+constexpr std::uint16_t LPT2 = 0x278;
+constexpr std::uint32_t KB = 1024;
+constexpr std::uint32_t MB = 1024 * KB;
+
+// Bytes that differ from their neighbours, so a swapped or shifted pair shows.
+Bytes makeImage(std::uint32_t size) {
+    Bytes image(size);
+    std::uint32_t state = 0x12345678u ^ size;
+    for (std::uint8_t& byte : image) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 11);
+    }
+    return image;
+}
+
+std::string dots(std::size_t count) { return std::string(count, '.'); }
+
+class Upload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "upload-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(directory_); }
+
+    std::string writeImage(const Bytes& image) {
+        const std::string path = (directory_ / "image.bin").string();
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+        return path;
+    }
+
+    int upload(const std::string& path, PrinterPortTable table) {
+        FixedPrinterPorts ports(table);
+        return uploadToV64jr(path, bus, ports, console);
+    }
+
+    // The cartridge holds exactly the first `size` bytes of the image.
+    void expectCartridgeHolds(const Bytes& image, std::size_t size) {
+        ASSERT_EQ(unit.cartridge().size(), size);
+        EXPECT_TRUE(std::equal(unit.cartridge().begin(), unit.cartridge().end(), image.begin()));
+    }
+
+    void expectCleanProtocol() {
+        EXPECT_EQ(unit.faults(), std::vector<std::string>{});
+        EXPECT_EQ(bus.faults(), std::vector<std::string>{});
+    }
+
+    std::filesystem::path directory_;
+    SimulatedV64jr unit;
+    SimulatedPortBus bus;
+    std::ostringstream console;
+};
+
+struct ImageCase {
+    std::uint32_t size;
+    const char* name;
+    std::string printed;
+    int result;
+    std::uint32_t arrived;
+    bool idleAfter;
+};
+
+TEST_F(Upload, ImagesOfEverySizeArriveAsFarAsWholeHalfPagesGo) {
+    const ImageCase cases[] = {
+        {2 * MB, "2 MB", dots(64) + "\n", 0, 2 * MB, true},
+        {4 * MB, "4 MB", dots(128) + "\n", 0, 4 * MB, true},
+        {0, "empty", "\n", 0, 0, true},
+        {64 * KB + 1000, "partial chunk at a page start", dots(2) + "\n", 0, 64 * KB, true},
+        {96 * KB, "odd multiple of 32 KB", dots(3) + "download error !!!\n", -1, 96 * KB, false},
+        {96 * KB + 100, "partial second half", dots(3) + "download error !!!\n", -1, 96 * KB,
+         false},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit = SimulatedV64jr();
+        bus = SimulatedPortBus();
+        console.str("");
+        bus.attachUnit(LPT1, unit);
+        const Bytes image = makeImage(c.size);
+        EXPECT_EQ(upload(writeImage(image), {LPT1, 0}), c.result);
+        EXPECT_EQ(console.str(), c.printed);
+        expectCartridgeHolds(image, c.arrived);
+        EXPECT_EQ(unit.acceptedBlocks(), static_cast<int>(c.arrived / 512));
+        EXPECT_EQ(unit.rejectedBlocks(), 0);
+        EXPECT_EQ(unit.idle(), c.idleAfter);
+        EXPECT_EQ(unit.enabled(), !c.idleAfter);
+        expectCleanProtocol();
+    }
+}
+
+TEST_F(Upload, StopsAfter32MegabytesWithoutReadingFurther) {
+    bus.attachUnit(LPT1, unit);
+    const Bytes image = makeImage(32 * MB + 64 * KB);
+    EXPECT_EQ(upload(writeImage(image), {LPT1, 0}), 0);
+    EXPECT_EQ(console.str(), dots(1024) + "\n");
+    expectCartridgeHolds(image, 32 * MB);
+    EXPECT_TRUE(unit.idle());
+    expectCleanProtocol();
+}
+
+struct RetryCase {
+    int failures;
+    int result;
+    const char* tail;
+};
+
+TEST_F(Upload, FailedBlocksAreRetriedUpTo32Attempts) {
+    // Block 5 of the second half of page 1: the dots of the four chunks read
+    // so far come before its marks.
+    const std::uint32_t failingBlock = 64 * KB + 32 * KB + 5 * 512;
+    const RetryCase cases[] = {
+        {1, 0, "\n"},
+        {31, 0, "\n"},
+        {32, -1, "download error !!!\n"},
+        {100, -1, "download error !!!\n"},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.failures);
+        unit = SimulatedV64jr();
+        bus = SimulatedPortBus();
+        console.str("");
+        bus.attachUnit(LPT1, unit);
+        unit.failBlock(failingBlock, c.failures);
+        const Bytes image = makeImage(2 * MB);
+        EXPECT_EQ(upload(writeImage(image), {LPT1, 0}), c.result);
+        const int marks = std::min(c.failures, UPLOAD_BLOCK_ATTEMPTS);
+        const std::string rest = c.result == 0 ? dots(60) : "";
+        EXPECT_EQ(console.str(), dots(4) + std::string(marks, '*') + rest + c.tail);
+        EXPECT_EQ(unit.rejectedBlocks(), marks);
+        if (c.result == 0) {
+            expectCartridgeHolds(image, 2 * MB);
+            EXPECT_TRUE(unit.idle());
+        } else {
+            // The unit is left enabled, and nothing after the failing block was sent.
+            EXPECT_TRUE(unit.enabled());
+            EXPECT_EQ(unit.cartridge().size(), failingBlock + 512);
+        }
+        expectCleanProtocol();
+    }
+}
+
+TEST_F(Upload, EnablesAndDisablesAroundProbeHalfPagesAndRetries) {
+    const std::string half(64, 'A');
+    const struct {
+        const char* name;
+        std::uint32_t size;
+        std::uint32_t failingBlock;
+        std::string trace;
+    } cases[] = {
+        // Probe, start, then a fresh enable before every half page and every retry.
+        {"one page", 64 * KB, 0, "EDE" + ("E" + half) + ("E" + half) + "D"},
+        {"retried block", 64 * KB, 32 * KB + 3 * 512,
+         "EDE" + ("E" + half) + ("E" + half.substr(0, 3) + "RE" + half.substr(3)) + "D"},
+        {"failed half page", 96 * KB, 0, "EDE" + ("E" + half) + ("E" + half) + ("E" + half)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit = SimulatedV64jr();
+        bus = SimulatedPortBus();
+        bus.attachUnit(LPT1, unit);
+        if (c.failingBlock != 0) unit.failBlock(c.failingBlock, 1);
+        upload(writeImage(makeImage(c.size)), {LPT1, 0});
+        EXPECT_EQ(unit.trace(), c.trace);
+        expectCleanProtocol();
+    }
+}
+
+TEST_F(Upload, MissingImageFailsTheUploadAfterTheProbe) {
+    bus.attachUnit(LPT1, unit);
+    EXPECT_EQ(upload((directory_ / "absent.bin").string(), {LPT1, 0}), -1);
+    EXPECT_EQ(console.str(), "download error !!!\n");
+    expectCleanProtocol();
+}
+
+}  // namespace
+}  // namespace vortel
