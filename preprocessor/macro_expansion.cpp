@@ -21,6 +21,7 @@ struct Sweep {
     LineCounter counter;
     std::string fileName;
     bool skipping = false;  // inside the text of a macros-only include
+    std::vector<std::optional<MacroMatch>> matches;  // per position of the current line
 };
 
 // Where the rewrite goes on after an invocation, or the failure it reported.
@@ -65,9 +66,9 @@ Invocation invoke(const MacroMatch& match, const std::string& line, Sweep& sweep
 }
 
 // The first position, blanks excepted, where some macro name starts.
-std::optional<std::size_t> firstInvocation(const MacroTable& table, std::string_view line) {
+std::optional<std::size_t> firstInvocation(const Sweep& sweep, std::string_view line) {
     for (std::size_t position = 0; position < line.size(); ++position)
-        if (line[position] != ' ' && table.firstMatchAt(line, position)) return position;
+        if (line[position] != ' ' && sweep.matches[position]) return position;
     return std::nullopt;
 }
 
@@ -75,8 +76,8 @@ std::optional<std::size_t> firstInvocation(const MacroTable& table, std::string_
 int rewriteLine(const std::string& line, std::size_t position, Sweep& sweep) {
     std::size_t literalStart = 0;
     while (position < line.size()) {
-        std::optional<MacroMatch> match;
-        if (line[position] != ' ') match = sweep.table.firstMatchAt(line, position);
+        const std::optional<MacroMatch> match =
+            line[position] != ' ' ? sweep.matches[position] : std::nullopt;
         if (!match) {
             ++position;
             continue;
@@ -92,7 +93,8 @@ int rewriteLine(const std::string& line, std::size_t position, Sweep& sweep) {
 
 int handleTextLine(const std::string& line, Sweep& sweep) {
     if (sweep.skipping) return 0;
-    const auto start = firstInvocation(sweep.table, line);
+    sweep.table.firstMatches(line, sweep.matches);
+    const auto start = firstInvocation(sweep, line);
     if (!start) {
         sweep.output.writeLine(line);
         return 0;
@@ -173,7 +175,7 @@ ArgumentList splitArguments(std::string_view line, std::size_t start) {
 
 int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,
                  SweepOutput& output, bool firstSweep, Diagnostics& diagnostics) {
-    Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false};
+    Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false, {}};
     std::string line;
     while (!input.atEnd()) {
         sweep.counter.beforeLine();

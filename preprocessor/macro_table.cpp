@@ -1,5 +1,7 @@
 #include "preprocessor/macro_table.h"
 
+#include <algorithm>
+
 namespace vortel {
 
 namespace {
@@ -24,11 +26,18 @@ void MacroNameIndex::insert(std::string_view name, std::uint32_t entry) {
     std::uint32_t node = ROOT;
     for (char c : name) {
         auto [edge, added] =
-            edges_.try_emplace(edgeKey(node, c), static_cast<std::uint32_t>(entryAtNode_.size()));
-        if (added) entryAtNode_.push_back(NO_ENTRY);
+            edges_.try_emplace(edgeKey(node, c), static_cast<std::uint32_t>(nodes_.size()));
+        if (added) {
+            Node next;
+            next.parent = node;
+            next.label = c;
+            next.depth = nodes_[node].depth + 1;
+            nodes_.push_back(next);
+        }
         node = edge->second;
     }
-    if (entryAtNode_[node] == NO_ENTRY) entryAtNode_[node] = entry;
+    if (nodes_[node].entry == NONE) nodes_[node].entry = entry;
+    fallbacksBuilt_ = false;
 }
 
 std::optional<std::uint32_t> MacroNameIndex::find(std::string_view name) const {
@@ -38,35 +47,72 @@ std::optional<std::uint32_t> MacroNameIndex::find(std::string_view name) const {
         if (!next) return std::nullopt;
         node = *next;
     }
-    if (entryAtNode_[node] == NO_ENTRY) return std::nullopt;
-    return entryAtNode_[node];
+    if (nodes_[node].entry == NONE) return std::nullopt;
+    return nodes_[node].entry;
 }
 
-std::vector<MacroMatch> MacroNameIndex::matchesAt(std::string_view text,
-                                                  std::size_t position) const {
-    std::vector<MacroMatch> matches;
-    std::uint32_t node = ROOT;
-    for (std::size_t i = position; i < text.size(); ++i) {
-        auto next = child(node, text[i]);
-        if (!next) break;
-        node = *next;
-        if (entryAtNode_[node] != NO_ENTRY) matches.push_back({entryAtNode_[node], i + 1});
+void MacroNameIndex::buildFallbacks() const {
+    // A node's fallback is found from its parent's, so go by increasing depth.
+    std::vector<std::uint32_t> order(nodes_.size());
+    for (std::uint32_t node = 0; node < order.size(); ++node) order[node] = node;
+    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return nodes_[a].depth < nodes_[b].depth;
+    });
+    for (std::uint32_t node : order) {
+        Node& current = nodes_[node];
+        if (node == ROOT) continue;
+        current.fallback = ROOT;
+        if (current.parent != ROOT) {
+            std::uint32_t candidate = nodes_[current.parent].fallback;
+            for (;;) {
+                if (auto next = child(candidate, current.label)) {
+                    current.fallback = *next;
+                    break;
+                }
+                if (candidate == ROOT) break;
+                candidate = nodes_[candidate].fallback;
+            }
+        }
+        const Node& fallback = nodes_[current.fallback];
+        current.nextName = fallback.entry != NONE ? current.fallback : fallback.nextName;
     }
-    return matches;
+    fallbacksBuilt_ = true;
 }
 
-std::optional<MacroMatch> MacroNameIndex::firstMatchAt(std::string_view text,
-                                                       std::size_t position) const {
-    std::optional<MacroMatch> best;
-    std::uint32_t node = ROOT;
-    for (std::size_t i = position; i < text.size(); ++i) {
-        auto next = child(node, text[i]);
-        if (!next) break;
-        node = *next;
-        const std::uint32_t entry = entryAtNode_[node];
-        if (entry != NO_ENTRY && (!best || entry < best->entry)) best = MacroMatch{entry, i + 1};
+template <typename Found>
+void MacroNameIndex::forEachOccurrence(std::string_view text, Found found) const {
+    if (!fallbacksBuilt_) buildFallbacks();
+    std::uint32_t state = ROOT;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        for (;;) {
+            if (auto next = child(state, text[i])) {
+                state = *next;
+                break;
+            }
+            if (state == ROOT) break;
+            state = nodes_[state].fallback;
+        }
+        std::uint32_t named = nodes_[state].entry != NONE ? state : nodes_[state].nextName;
+        for (; named != NONE; named = nodes_[named].nextName)
+            found(nodes_[named].entry, i + 1 - nodes_[named].depth, i + 1);
     }
-    return best;
+}
+
+void MacroNameIndex::firstMatches(std::string_view text,
+                                  std::vector<std::optional<MacroMatch>>& matches) const {
+    matches.assign(text.size(), std::nullopt);
+    forEachOccurrence(text, [&](std::uint32_t entry, std::size_t start, std::size_t end) {
+        std::optional<MacroMatch>& best = matches[start];
+        if (!best || entry < best->entry) best = MacroMatch{entry, end};
+    });
+}
+
+bool MacroNameIndex::containsOtherName(std::string_view text) const {
+    bool found = false;
+    forEachOccurrence(text, [&](std::uint32_t, std::size_t start, std::size_t end) {
+        if (start != 0 || end != text.size()) found = true;
+    });
+    return found;
 }
 
 void MacroTable::add(MacroDefinition definition) {
@@ -75,11 +121,7 @@ void MacroTable::add(MacroDefinition definition) {
 }
 
 bool MacroTable::nameContainsOtherName(std::uint32_t entry) const {
-    const std::string& name = entries_[entry].name;
-    for (std::size_t start = 0; start < name.size(); ++start)
-        for (const MacroMatch& match : index_.matchesAt(name, start))
-            if (match.entry != entry) return true;
-    return false;
+    return index_.containsOtherName(entries_[entry].name);
 }
 
 }  // namespace vortel

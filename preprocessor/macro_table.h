@@ -42,24 +42,42 @@ struct MacroMatch {
     std::size_t end = 0;  // just after the name
 };
 
-// A trie over the names; each node that ends a name holds its entry.
+// Finds macro names in a line in one pass, however many macros there are and
+// however much of their names the text shares (an Aho-Corasick automaton over
+// the names).
 class MacroNameIndex {
 public:
     void insert(std::string_view name, std::uint32_t entry);
     std::optional<std::uint32_t> find(std::string_view name) const;
-    // Every stored name that starts at `position`, shortest first.
-    std::vector<MacroMatch> matchesAt(std::string_view text, std::size_t position) const;
-    // The match of the lowest entry number, which is the first in table order.
-    std::optional<MacroMatch> firstMatchAt(std::string_view text, std::size_t position) const;
+    // For each position of the text, the match of the lowest entry number, that
+    // is the first in table order, among the names that start there.
+    void firstMatches(std::string_view text, std::vector<std::optional<MacroMatch>>& matches) const;
+    // Whether any stored name occurs in the text other than as the whole text.
+    bool containsOtherName(std::string_view text) const;
 
 private:
-    static constexpr std::uint32_t NO_ENTRY = UINT32_MAX;
+    static constexpr std::uint32_t NONE = UINT32_MAX;
     static constexpr std::uint32_t ROOT = 0;
 
+    struct Node {
+        std::uint32_t parent = NONE;
+        char label = '\0';
+        std::uint32_t depth = 0;
+        std::uint32_t entry = NONE;     // the name ending here, if any
+        std::uint32_t fallback = ROOT;  // longest proper suffix that is a node
+        std::uint32_t nextName = NONE;  // longest proper suffix that ends a name
+    };
+
     std::optional<std::uint32_t> child(std::uint32_t node, char c) const;
+    void buildFallbacks() const;
+    // Calls found(entry, start, end) for every name occurrence in the text.
+    template <typename Found>
+    void forEachOccurrence(std::string_view text, Found found) const;
 
     std::unordered_map<std::uint64_t, std::uint32_t> edges_;  // (node << 8 | byte) -> node
-    std::vector<std::uint32_t> entryAtNode_{NO_ENTRY};
+    // Fallbacks are derived on the first search; the table is complete by then.
+    mutable std::vector<Node> nodes_{Node{}};
+    mutable bool fallbacksBuilt_ = true;
 };
 
 class MacroTable {
@@ -72,8 +90,8 @@ public:
     std::size_t size() const { return entries_.size(); }
     const MacroDefinition& operator[](std::size_t entry) const { return entries_[entry]; }
 
-    std::optional<MacroMatch> firstMatchAt(std::string_view text, std::size_t position) const {
-        return index_.firstMatchAt(text, position);
+    void firstMatches(std::string_view text, std::vector<std::optional<MacroMatch>>& matches) const {
+        index_.firstMatches(text, matches);
     }
     // Whether the name of another entry occurs anywhere in this entry's name.
     bool nameContainsOtherName(std::uint32_t entry) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,22 +40,57 @@ TEST(PreprocessorMacroTable, IndexGivesFirstMatchInTableOrder) {
         {"ld", "ldx", "l", "x", "dx", "ldxy"},
         {"ldxy", "ldx", "ld", "l"},
         {"AB", "ab", "b", "\x81", "a\xff"},
+        {"abcd", "bc", "bcx", "c", "abce", "cab"},
+        {"aaa", "a", "aa", "aaaa"},
     };
     const std::vector<std::string> texts = {
         "ldxy ldx ld l x", "xldxyx", "AbAB ab \x81" "a\xff" "b", "", "l", "dx",
+        "abcabce abcd bcx cabcd", "aaaaaa", "abcx aab",
     };
     for (const auto& names : tables) {
         const MacroTable table = tableOf(names);
         for (const std::string& text : texts) {
-            for (std::size_t position = 0; position <= text.size(); ++position) {
+            std::vector<std::optional<MacroMatch>> matches;
+            table.firstMatches(text, matches);
+            ASSERT_EQ(matches.size(), text.size());
+            for (std::size_t position = 0; position < text.size(); ++position) {
                 const auto expected = firstInTableOrder(names, text, position);
-                const auto actual = table.firstMatchAt(text, position);
+                const auto& actual = matches[position];
                 ASSERT_EQ(actual.has_value(), expected.has_value())
                     << "text '" << text << "' at " << position << " with " << names.front();
                 if (!expected) continue;
                 EXPECT_EQ(actual->entry, expected->entry) << text << " at " << position;
                 EXPECT_EQ(actual->end, expected->end) << text << " at " << position;
             }
+        }
+    }
+}
+
+// Names over a two-letter alphabet overlap in every way a fallback can go wrong.
+TEST(PreprocessorMacroTable, IndexAgreesWithTableOrderOnOverlappingNames) {
+    std::mt19937 random(7);
+    const auto randomWord = [&](std::size_t maxLength) {
+        std::string word(1 + random() % maxLength, 'a');
+        for (char& c : word) c = static_cast<char>('a' + random() % 2);
+        return word;
+    };
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::string> names;
+        std::set<std::string> seen;
+        while (names.size() < 12) {
+            std::string name = randomWord(5);
+            if (seen.insert(name).second) names.push_back(name);
+        }
+        const MacroTable table = tableOf(names);
+        const std::string text = randomWord(40);
+        std::vector<std::optional<MacroMatch>> matches;
+        table.firstMatches(text, matches);
+        for (std::size_t position = 0; position < text.size(); ++position) {
+            const auto expected = firstInTableOrder(names, text, position);
+            ASSERT_EQ(matches[position].has_value(), expected.has_value()) << text << " " << position;
+            if (!expected) continue;
+            EXPECT_EQ(matches[position]->entry, expected->entry) << text << " " << position;
+            EXPECT_EQ(matches[position]->end, expected->end) << text << " " << position;
         }
     }
 }
