@@ -96,6 +96,21 @@ TEST_F(PreprocessorStream, MacrosOnlyIncludeLeavesNoMarkerBehind) {
               "#f pp_main.s\n#l 0\n#f pp_defs.s\n#l 0\n#f pp_main.s\n#l 1\nfirst:\n\n#t 6\n\n\n");
 }
 
+TEST_F(PreprocessorStream, HighBytesInABodyStayText) {
+    writeFile("pp_main.s", "#define HI(a) a\x81\xff:\nHI(x)\n");
+    ASSERT_EQ(run("pp_main.s"), 0) << console_.str();
+    EXPECT_EQ(finalStream(), "#f pp_main.s\n#l 0\n\n#e\nx\x81\xff:\n#s\n\n#t 3\n\n\n");
+}
+
+TEST_F(PreprocessorStream, LaterSweepsReadLongLinesInPieces) {
+    const std::string word(100, 'a');
+    writeFile("pp_main.s", "#define W " + word + "\nW W W\n");
+    ASSERT_EQ(run("pp_main.s"), 0) << console_.str();
+    const std::string line = word + " " + word + " " + word;
+    EXPECT_EQ(finalStream(), "#f pp_main.s\n#l 0\n\n#e\n" + line.substr(0, 254) + "\n" +
+                                 line.substr(254) + "\n#s\n\n#t 3\n\n\n");
+}
+
 TEST_F(PreprocessorStream, ErrorInAnExpansionReportsTheInvokingLine) {
     writeFile("pp_main.s", "a:\nWRAP\nb:\n#define WRAP PAIR(1)\n#define PAIR(p,q) p q\n");
     EXPECT_EQ(run("pp_main.s"), 1);
