@@ -1,4 +1,5 @@
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,11 @@ int main(int argc, char** argv) {
     vortel::HardwarePortIo portIo;
     vortel::ParportPrinterPorts printerPorts;
     vortel::RunEnvironment environment{std::cout, clock, key, &portIo, &printerPorts};
-    return vortel::runAssembler(arguments, environment);
+    try {
+        return vortel::runAssembler(arguments, environment);
+    } catch (const std::bad_alloc&) {
+        // Tables and buffers grow with the source; running out ends the run cleanly.
+        std::cout << "Out of memory.\n" << std::flush;
+        return 1;
+    }
 }
