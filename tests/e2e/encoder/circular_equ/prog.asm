@@ -1,0 +1,3 @@
+first   equ second+1
+second  equ first+1
+        nop                             ; = 0x00000000
