@@ -40,7 +40,9 @@ void setOperand(OperandList& operands, int index, std::uint32_t value, std::uint
     operands.text[index] = 0;
 }
 
-bool hasFlags(const OpcodeEntry& entry, OpcodeFlags flags) { return (entry.flags & flags) == flags; }
+bool hasFlags(const OpcodeEntry& entry, OpcodeFlags flags) {
+    return (entry.flags & flags) == flags;
+}
 
 constexpr std::int32_t BRANCH_MIN = -32768;
 constexpr std::int32_t BRANCH_MAX = 32767;

@@ -46,7 +46,9 @@ OperatorResult root(std::uint32_t x, std::uint32_t degree) {
 
 }  // namespace
 
-bool isBinaryOperator(char c) { return c != '\0' && BINARY_OPERATORS.find(c) != std::string_view::npos; }
+bool isBinaryOperator(char c) {
+    return c != '\0' && BINARY_OPERATORS.find(c) != std::string_view::npos;
+}
 
 OperatorResult applyBinaryOperator(char op, std::uint32_t left, std::uint32_t right) {
     constexpr OperatorResult DIVIDE_BY_ZERO{0, true, DIAG_DIVIDE_BY_ZERO};

@@ -12,7 +12,9 @@ constexpr std::string_view DIGIT_CHARS = "0123456789abcdef";
 
 bool atEnd(std::string_view text, std::size_t position) { return charAt(text, position) == '\0'; }
 
-bool isDigitOfBase(char c, std::uint32_t base) { return indexOfFolded(DIGIT_CHARS, base, c) < base; }
+bool isDigitOfBase(char c, std::uint32_t base) {
+    return indexOfFolded(DIGIT_CHARS, base, c) < base;
+}
 
 void fail(AssemblyState& state) { state.exprError = true; }
 

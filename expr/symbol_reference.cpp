@@ -9,7 +9,10 @@ namespace vortel {
 
 namespace {
 
-bool endsName(char c) { return c == ' ' || indexOfFolded(NAME_DELIMITERS, NAME_DELIMITERS.size(), c) < NAME_DELIMITERS.size(); }
+bool endsName(char c) {
+    constexpr std::size_t COUNT = NAME_DELIMITERS.size();
+    return c == ' ' || indexOfFolded(NAME_DELIMITERS, COUNT, c) < COUNT;
+}
 
 // Same answer as visiting every record in table order and taking the first for
 // which matchExpressionName holds: a record matches exactly when its name equals

@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t ORIGIN = 0x80000400;
 
-constexpr std::array<const char*, 32> GPR_NAMES{
-    "zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
-    "s0",   "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "s8", "ra"};
+constexpr std::array<const char*, 32> GPR_NAMES{"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3",
+                                                "t0",   "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+                                                "s0",   "s1", "s2", "s3", "s4", "s5", "s6", "s7",
+                                                "t8",   "t9", "k0", "k1", "gp", "sp", "s8", "ra"};
 
 constexpr std::array<const char*, 32> COP0_NAMES{
     "index",  "random",  "entrylo0", "entrylo1", "context", "pagemask", "wired",    "c07",
@@ -47,12 +48,16 @@ struct NeutralCase {
     Form form;
 };
 
-bool isBranch(const OpcodeEntry& e) { return (e.flags & OPF_IMMEDIATE) && (e.flags & OPF_PC_RELATIVE); }
+bool isBranch(const OpcodeEntry& e) {
+    return (e.flags & OPF_IMMEDIATE) && (e.flags & OPF_PC_RELATIVE);
+}
 bool isLoadStoreShape(const OpcodeEntry& e) { return e.operandKinds[2] == KIND_BASE; }
 bool hasUnsignedImmediate(const OpcodeEntry& e) {
     return e.name == "andi " || e.name == "ori " || e.name == "xori " || e.name == "lui ";
 }
-std::string mnemonic(const OpcodeEntry& e) { return std::string(e.name.substr(0, e.name.size() - 1)); }
+std::string mnemonic(const OpcodeEntry& e) {
+    return std::string(e.name.substr(0, e.name.size() - 1));
+}
 
 std::int64_t sampleValue(const OpcodeEntry& e, OperandKind kind, std::size_t operand, int variant) {
     static const int REGISTERS[3][3] = {{1, 2, 3}, {31, 0, 17}, {8, 29, 30}};
@@ -64,7 +69,8 @@ std::int64_t sampleValue(const OpcodeEntry& e, OperandKind kind, std::size_t ope
         case KIND_C0REG: return std::array{12, 0, 31}[variant];
         case KIND_SA: case KIND_OP: return std::array{0, 31, 5}[variant];
         case KIND_CODE: return std::array{0, 1, 0xFFFFF}[variant];
-        case KIND_TARGET: return std::array<std::int64_t, 3>{ORIGIN, 0x8FFFFFFC, 0x80123454}[variant];
+        case KIND_TARGET:
+            return std::array<std::int64_t, 3>{ORIGIN, 0x8FFFFFFC, 0x80123454}[variant];
         default:
             if (isBranch(e)) return std::array{-32768, 32767, -1}[variant];
             return std::array{0x7FFF, -4, 0x1234}[variant];
@@ -110,7 +116,8 @@ std::uint32_t branchTarget(std::uint32_t pc, std::int64_t words) {
     return static_cast<std::uint32_t>(pc + 4 + words * 4);
 }
 
-std::string ourOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value, std::uint32_t pc) {
+std::string ourOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value,
+                       std::uint32_t pc) {
     switch (kind & KIND_TYPE_MASK) {
         case KIND_TYPE_REGISTER: case KIND_TYPE_INDIRECT: return GPR_NAMES[value];
         case KIND_TYPE_COP0: return COP0_NAMES[value];
@@ -127,7 +134,8 @@ std::string ourLine(const NeutralCase& c, std::uint32_t pc) {
     auto operand = [&](std::size_t k) { return ourOperand(e, e.operandKinds[k], c.values[k], pc); };
     if (c.form == Form::BaseOnly) return line + " " + operand(0) + ", (" + operand(2) + ")";
     if (c.form == Form::NoBase) return line + " " + operand(0) + ", " + operand(1);
-    if (isLoadStoreShape(e)) return line + " " + operand(0) + ", " + operand(1) + "(" + operand(2) + ")";
+    if (isLoadStoreShape(e))
+        return line + " " + operand(0) + ", " + operand(1) + "(" + operand(2) + ")";
     const std::size_t first = c.form == Form::OmitDest ? 1 : 0;
     line += " " + operand(0);
     for (std::size_t k = first + 1; k < e.operandCount; ++k) line += ", " + operand(k);
@@ -155,7 +163,8 @@ std::string gnuLine(const NeutralCase& c) {
     if (name == "div" || name == "divu" || name == "ddiv")  // two operands make a macro
         return name + " $0, " + op(0) + ", " + op(1);
     if (name == "jalr") return name + " " + op(1) + ", " + op(0);
-    if (name == "break") return name + " " + std::to_string(v[0] >> 10) + ", " + std::to_string(v[0] & 0x3FF);
+    if (name == "break")
+        return name + " " + std::to_string(v[0] >> 10) + ", " + std::to_string(v[0] & 0x3FF);
     if (name == "neg" || name == "negu")
         return std::string(name == "neg" ? "sub " : "subu ") + op(0) + ", $0, " + op(1);
     if (name.starts_with("bnez") || name.starts_with("beqz")) {
@@ -180,7 +189,8 @@ std::string readAll(const fs::path& path) {
 
 std::uint32_t wordAt(const std::string& bytes, std::size_t index) {
     std::uint32_t word = 0;
-    for (std::size_t j = 0; j < 4; ++j) word = word << 8 | static_cast<std::uint8_t>(bytes[index * 4 + j]);
+    for (std::size_t j = 0; j < 4; ++j)
+        word = word << 8 | static_cast<std::uint8_t>(bytes[index * 4 + j]);
     return word;
 }
 
@@ -199,7 +209,8 @@ protected:
     // GNU's words for the lines, linked at ORIGIN.
     std::string assembleWithGnu(const std::vector<std::string>& lines) {
         std::ofstream source(dir / "cases.s");
-        source << "    .set noreorder\n    .set noat\n    .set nomacro\n    .set gp=64\n    .text\n";
+        source
+            << "    .set noreorder\n    .set noat\n    .set nomacro\n    .set gp=64\n    .text\n";
         for (const std::string& line : lines) source << "    " << line << "\n";
         source.close();
         const std::string d = dir.string();
@@ -209,7 +220,8 @@ protected:
             " -o cases.elf cases.o 2> ld.log && "
             "mips-linux-gnu-objcopy -O binary -j .text cases.elf cases.bin";
         if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "GNU tools failed:\n" << readAll(dir / "as.log") << readAll(dir / "ld.log");
+            ADD_FAILURE() << "GNU tools failed:\n"
+                          << readAll(dir / "as.log") << readAll(dir / "ld.log");
         return readAll(dir / "cases.bin");
     }
 

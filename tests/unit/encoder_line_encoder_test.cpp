@@ -26,7 +26,8 @@ using Words = std::vector<std::uint32_t>;
 class LineEncoderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vortel-enc-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vortel-enc-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         outputPath = dir / "out.bin";
@@ -53,7 +54,9 @@ protected:
         record.known = known;
         return record;
     }
-    SymbolRecord& symbol(const std::string& name) { return state.symbols[*state.symbols.findExact(name)]; }
+    SymbolRecord& symbol(const std::string& name) {
+        return state.symbols[*state.symbols.findExact(name)];
+    }
 
     // Encodes a statement that starts after the leading blanks.
     DiagnosticCode encode(const std::string& line) {
@@ -68,7 +71,8 @@ protected:
         Words words;
         for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
             std::uint32_t word = 0;
-            for (std::size_t j = 0; j < 4; ++j) word = word << 8 | static_cast<std::uint8_t>(bytes[i + j]);
+            for (std::size_t j = 0; j < 4; ++j)
+                word = word << 8 | static_cast<std::uint8_t>(bytes[i + j]);
             words.push_back(word);
         }
         return words;
@@ -276,7 +280,8 @@ TEST_F(LineEncoderTest, AssignmentFailures) {
         // "equ" checks the type even while the value is not known
         {"size equ r", DIAG_WRONG_PARAMETER_TYPE},
     };
-    for (const CodeCase& c : cases) EXPECT_EQ(assembleLine(state, c.line, output, pc), c.code) << c.line;
+    for (const CodeCase& c : cases)
+        EXPECT_EQ(assembleLine(state, c.line, output, pc), c.code) << c.line;
     // Without a label nothing changes.
     const SymbolRecord before = symbol("size");
     EXPECT_EQ(encode(" equ 5"), DIAG_EQU_WITHOUT_LABEL);

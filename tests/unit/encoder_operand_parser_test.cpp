@@ -133,8 +133,11 @@ TEST_F(OperandParserTest, RecordsTheFirstOperandNotYetKnown) {
         std::uint16_t first;
     };
     const std::vector<UncertainCase> cases = {
-        {"1, 2", 0, 0},          {"later", DIAG_UNCERTAIN, 1}, {"1, later, later", DIAG_UNCERTAIN, 2},
-        {"1, 'a', later+1", DIAG_UNCERTAIN, 3}, {"later, nosuch", DIAG_SYMBOL_NOT_DEFINED, 1},
+        {"1, 2", 0, 0},
+        {"later", DIAG_UNCERTAIN, 1},
+        {"1, later, later", DIAG_UNCERTAIN, 2},
+        {"1, 'a', later+1", DIAG_UNCERTAIN, 3},
+        {"later, nosuch", DIAG_SYMBOL_NOT_DEFINED, 1},
     };
     for (const UncertainCase& c : cases) {
         state.lineKnown = false;  // the parser starts every list afresh

@@ -84,10 +84,12 @@ TEST_F(ExpressionTest, ValuesFollowTheLeftToRightRules) {
         // the other operators
         {"7%3", 1}, {"6&3", 2}, {"6|3", 7}, {"6!3", 5}, {"$FFFFFFFF>28", 15}, {"-8>1", 0x7FFFFFFC},
         {"1<31", 0x80000000}, {"1<32", 0}, {"1<47", 0}, {"1<48", 0}, {"1<255", 0}, {"1<256", 1},
-        {"1<257", 2}, {"$80000000>63", 0}, {"$80000000>263", 0x01000000}, {"50000*50000", 0x9502F900},
+        {"1<257", 2}, {"$80000000>63", 0}, {"$80000000>263", 0x01000000},
+        {"50000*50000", 0x9502F900},
         // power
         {"2^10", 1024}, {"2^32", 0}, {"2^31", 0x80000000}, {"2^-1", 0}, {"1^-3", 1}, {"0^0", 1},
-        {"3^4", 81}, {"5^0", 1}, {"0^5", 0}, {"-1^3", 0xFFFFFFFF}, {"-1^-1", 0}, {"7^-2147483648", 0},
+        {"3^4", 81}, {"5^0", 1}, {"0^5", 0}, {"-1^3", 0xFFFFFFFF}, {"-1^-1", 0},
+        {"7^-2147483648", 0},
         {"3^2147483647", 0xAAAAAAAB}, {"$FFFFFFFF^2", 1},
         // symbols
         {"loop", 0x80000400}, {"Loop", 0x80000400}, {"LOOP+4", 0x80000404}, {"loop-loop", 0},
@@ -114,7 +116,8 @@ TEST_F(ExpressionTest, FailuresReportTheLastCodeWritten) {
         {"-4@2", 6}, {"2147483648@2", 6}, {"8@2147483648", 6}, {"1~2", 6},
         // codes of their own
         {"$", 12}, {"$g", 12}, {"0x", 12}, {"0xg", 12}, {"%2", 12}, {"#8", 12}, {"#", 12},
-        {"4294967296", 16}, {"4772185890", 16}, {"$100000000", 16}, {"%111111111111111111111111111111111", 16},
+        {"4294967296", 16}, {"4772185890", 16}, {"$100000000", 16},
+        {"%111111111111111111111111111111111", 16},
         {"+5", 7}, {"loop~1", 7}, {"nosuch", 7}, {"'a'", 7}, {"\"a\"", 7}, {"1+nosuch", 7},
         {"7/0", 37}, {"7%0", 37}, {"7/(1-1)", 37},
         // the last code written wins
@@ -164,7 +167,8 @@ TEST_F(ExpressionTest, TextBeyondTheViewReadsAsItsEnd) {
     const std::string line = "12+3,rest";
     std::size_t position = 0;
     state.exprError = false;
-    const std::uint32_t value = evaluateExpression(state, std::string_view(line).substr(0, 4), position);
+    const std::string_view view = std::string_view(line).substr(0, 4);
+    const std::uint32_t value = evaluateExpression(state, view, position);
     EXPECT_FALSE(state.exprError);
     EXPECT_EQ(value, 15u);
     EXPECT_EQ(position, 4u);

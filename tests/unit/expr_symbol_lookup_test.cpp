@@ -137,7 +137,8 @@ TEST(ExpressionSymbolLookup, ManyLabelsStayFast) {
     for (std::uint32_t i = 0; i < LABELS; i += 7) {
         state.symbols[BUILTIN_SYMBOLS + i].value = i;
         state.exprError = false;
-        const std::string text = "Label" + std::to_string(i) + "+label" + std::to_string(LABELS - 1 - i);
+        const std::string text =
+            "Label" + std::to_string(i) + "+label" + std::to_string(LABELS - 1 - i);
         std::size_t position = 0;
         sum += evaluateExpression(state, text, position);
         ASSERT_FALSE(state.exprError) << text;
