@@ -236,6 +236,18 @@ TEST_F(LineEncoderTest, DirectivesGetTheOperandsAndTheCertainFlag) {
     EXPECT_EQ(pc, 0x80000408u);
 }
 
+TEST_F(LineEncoderTest, ListDirectivesTakeAtMostSixtyThreeItems) {
+    std::string line = "db 0";
+    for (int i = 1; i < 63; ++i) line += ", " + std::to_string(i);
+    EXPECT_EQ(encode(line), 0);
+    EXPECT_EQ(writtenBytes(), 63u);
+    EXPECT_EQ(pc, 0x80000400u + 63);
+    EXPECT_EQ(encode(line + ", 63"), DIAG_TOO_MANY_PARAMETERS);
+    EXPECT_EQ(encode("sync 1"), DIAG_TOO_MANY_PARAMETERS);
+    EXPECT_EQ(writtenBytes(), 63u);
+    EXPECT_EQ(pc, 0x80000400u + 63);
+}
+
 TEST_F(LineEncoderTest, EquDefinesExportedConstants) {
     EXPECT_EQ(assembleLine(state, "size equ 5", output, pc), 0);
     EXPECT_EQ(symbol("size").value, 5u);
