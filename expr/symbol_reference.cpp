@@ -28,7 +28,7 @@ std::optional<std::uint32_t> firstMatchingRecord(const SymbolTable& symbols, std
         candidate.push_back(foldLower(text[start + length - 1]));
         if (!endsName(charAt(text, start + length))) continue;
         const auto found = symbols.findExact(candidate);
-        if (found && *found < symbols.capacity() && (!best || *found < *best)) best = found;
+        if (found && (!best || *found < *best)) best = found;
     }
     return best;
 }
