@@ -5,7 +5,7 @@ A case is a folder:
   cmd               one line: the program (vortel or tarnwick) and its arguments
   stdin             optional: what the program reads on standard input (default: nothing)
   setup.sh          optional: run with bash in the work directory before the program
-                    (WORK and PROGDIR are set), for conditions a file cannot hold
+                    (WORK, PROGDIR and CASE_DIR are set), for conditions a file cannot hold
   progdir/          optional: files placed beside the program, which runs from there
   expected/stdout   expected standard output (elapsed times are masked)
   expected/stderr   optional: expected standard error
@@ -106,7 +106,7 @@ def run_case(case, bin_dir, update):
         setup = os.path.join(case, "setup.sh")
         if os.path.exists(setup):
             subprocess.run(["bash", setup], cwd=work, check=True,
-                           env=dict(os.environ, WORK=work, PROGDIR=progdir))
+                           env=dict(os.environ, WORK=work, PROGDIR=progdir, CASE_DIR=case))
             before = read_tree(work)
         # argv[0] is the bare program name, as a user on the PATH would start it.
         result = subprocess.run([program] + arguments, executable=executable, cwd=work,
