@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Assembles the examples of a Markdown document and checks what the document says they give.
+
+The examples are fenced blocks, read in document order. The first word after the
+fence says what a block is; words of the form key=value may follow it:
+
+  ```asm               the source of a new example, saved as prog.asm
+  ```asm file=NAME     an input file for the next example (an include, say)
+  ```text file=NAME    the same for any other input file (incbin data)
+  ```hex               the bytes that the example leaves in prog.bin, in hexadecimal
+  ```hex expect=NAME   the same for another file the run writes
+  ```text expect=NAME  the text of a file the run writes (a label header file)
+  ```console           a shell transcript of the example's run:
+                         $ vortel prog -h       the command (vortel or tarnwick)
+                         ...                    any number of lines of output
+                         other lines            the program's output, line for line
+                         $ echo $?              then a line with the exit status
+                       With no console block the example runs as "vortel prog" and
+                       must end with status 0.
+
+Blocks of other kinds (sh, plain text) are left alone. Each example runs in a fresh
+directory with the programs of --bin. The elapsed time in the statistics lines is
+the one thing that may differ from the document.
+
+Usage: check_examples.py --bin BUILD/bin DOCUMENT.md
+"""
+import argparse
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT_SECONDS = 60
+FENCE = re.compile(r"^```(\S*)(.*)$")
+TIME_PATTERNS = [
+    (re.compile(r" lines assembled in [^ ]+ seconds into "), " lines assembled in <T> seconds into "),
+    (re.compile(r"^That's really fast!$"), "That's <RATE>"),
+    (re.compile(r"^That's [^ ]+ lines or [^ ]+ bytes per second\.$"), "That's <RATE>"),
+]
+
+
+class Example:
+    def __init__(self, source, line, inputs):
+        self.source = source
+        self.line = line
+        self.inputs = inputs  # name -> bytes
+        self.expected_files = {}  # name -> bytes
+        self.command = None
+        self.expected_output = None
+        self.expected_status = 0
+
+
+def read_blocks(path):
+    """Yields (kind, attributes, text, line number) for every fenced block."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    index = 0
+    while index < len(lines):
+        match = FENCE.match(lines[index])
+        if not match:
+            index += 1
+            continue
+        start = index + 1
+        kind = match.group(1)
+        attributes = dict(word.split("=", 1) for word in match.group(2).split() if "=" in word)
+        index = start
+        while index < len(lines) and not lines[index].startswith("```"):
+            index += 1
+        yield kind, attributes, "\n".join(lines[start:index]) + "\n", start
+        index += 1
+
+
+def parse_hex(text):
+    return bytes(int(word, 16) for word in text.split())
+
+
+def parse_transcript(example, text, line):
+    lines = text.rstrip("\n").split("\n")
+    if not lines or not lines[0].startswith("$ "):
+        raise ValueError(f"line {line}: a console block starts with a command")
+    example.command = shlex.split(lines[0][2:])
+    output = []
+    status = 0
+    rest = lines[1:]
+    for position, text_line in enumerate(rest):
+        if text_line == "$ echo $?":
+            status = int(rest[position + 1])
+            break
+        output.append(text_line)
+    example.expected_output = output
+    example.expected_status = status
+
+
+def collect_examples(path):
+    examples = []
+    pending_inputs = {}
+    for kind, attributes, text, line in read_blocks(path):
+        if kind in ("asm", "text") and "file" in attributes:
+            pending_inputs[attributes["file"]] = text.encode()
+        elif kind == "asm":
+            examples.append(Example(text.encode(), line, pending_inputs))
+            pending_inputs = {}
+        elif kind in ("hex", "console") or (kind == "text" and "expect" in attributes):
+            if not examples:
+                raise ValueError(f"line {line}: a {kind} block before any example")
+            example = examples[-1]
+            if kind == "console":
+                parse_transcript(example, text, line)
+            elif kind == "hex":
+                example.expected_files[attributes.get("expect", "prog.bin")] = parse_hex(text)
+            else:
+                example.expected_files[attributes["expect"]] = text.encode()
+    if pending_inputs:
+        raise ValueError(f"{path}: input files after the last example")
+    return examples
+
+
+def mask(line):
+    for pattern, replacement in TIME_PATTERNS:
+        line = pattern.sub(replacement, line)
+    return line
+
+
+def output_matches(expected, actual):
+    """Expected lines in order; "..." stands for any number of lines."""
+    expected = [mask(line) for line in expected]
+    actual = [mask(line) for line in actual]
+
+    def match(e, a):
+        if e == len(expected):
+            return a == len(actual)
+        if expected[e] == "...":
+            return any(match(e + 1, skip) for skip in range(a, len(actual) + 1))
+        return a < len(actual) and expected[e] == actual[a] and match(e + 1, a + 1)
+
+    return match(0, 0)
+
+
+def run_example(example, bin_dir):
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="manual-") as work:
+        with open(os.path.join(work, "prog.asm"), "wb") as f:
+            f.write(example.source)
+        for name, data in example.inputs.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        command = example.command or ["vortel", "prog"]
+        if command[0] not in ("vortel", "tarnwick"):
+            return [f"unknown program {command[0]}"]
+        command = [os.path.join(bin_dir, command[0])] + command[1:]
+        run = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                             timeout=TIMEOUT_SECONDS)
+        stdout = run.stdout.decode("latin-1")
+        actual_lines = stdout.split("\n")
+        if actual_lines and actual_lines[-1] == "":
+            actual_lines.pop()
+        if run.returncode != example.expected_status:
+            problems.append(f"exit status {run.returncode}, the document says "
+                            f"{example.expected_status}")
+        if example.expected_output is not None and not output_matches(example.expected_output,
+                                                                      actual_lines):
+            problems.append("output differs from the document:\n--- document\n" +
+                            "\n".join(example.expected_output) + "\n--- program\n" + stdout)
+        for name, expected in example.expected_files.items():
+            path = os.path.join(work, name)
+            if not os.path.exists(path):
+                problems.append(f"{name} was not written")
+                continue
+            with open(path, "rb") as f:
+                actual = f.read()
+            if actual != expected:
+                problems.append(f"{name} differs from the document:\n  document: "
+                                f"{expected.hex(' ')}\n  program:  {actual.hex(' ')}")
+        if problems and run.stderr:
+            problems.append("standard error:\n" + run.stderr.decode("latin-1"))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("document")
+    arguments = parser.parse_args()
+    examples = collect_examples(arguments.document)
+    if not examples:
+        print(f"{arguments.document}: no examples found")
+        return 1
+    failed = 0
+    for example in examples:
+        problems = run_example(example, os.path.abspath(arguments.bin))
+        if problems:
+            failed += 1
+            print(f"FAIL {arguments.document}:{example.line}")
+            for problem in problems:
+                print("  " + problem.replace("\n", "\n  "))
+    print(f"{len(examples) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
