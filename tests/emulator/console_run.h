@@ -1,0 +1,60 @@
+#pragma once
+// Boots an N64 ROM image in the mupen64plus core, one instruction at a time,
+// and keeps what the program left behind: RDRAM and the video interface.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vortel::emulator {
+
+// The boot area as the CPU sees it: the RSP's data memory, uncached.
+constexpr std::uint32_t BOOT_AREA_START = 0xA4000000;
+constexpr std::uint32_t BOOT_AREA_END = 0xA4001000;
+// The console without its memory expansion.
+constexpr std::uint32_t RDRAM_BYTES = 0x400000;
+constexpr std::size_t VI_REGISTER_COUNT = 14;
+
+struct RunLimits {
+    std::uint64_t maxInstructions = 50'000'000;
+    std::chrono::milliseconds maxWallTime{60'000};
+};
+
+enum class StopReason {
+    // The CPU reached a branch or jump to itself: the program is done.
+    IdleLoop,
+    InstructionBudget,
+    WallTime,
+    // The core refused the image or failed to run it; see RunResult::failure.
+    CoreFailure,
+};
+
+const char* stopReasonName(StopReason reason);
+
+struct RunResult {
+    StopReason reason = StopReason::CoreFailure;
+    std::string failure;
+    std::uint32_t finalPc = 0;
+    std::uint64_t instructions = 0;
+    // Set once an instruction outside the boot area ran.
+    bool leftBootArea = false;
+    std::uint32_t firstPcOutsideBootArea = 0;
+    std::chrono::milliseconds wallTime{0};
+    // RDRAM as 32-bit console words, most significant byte first in address order.
+    std::vector<std::uint32_t> rdram;
+    std::array<std::uint32_t, VI_REGISTER_COUNT> vi{};
+
+    // `address` may be physical or a KSEG0/KSEG1 address; RDRAM only.
+    std::uint32_t wordAt(std::uint32_t address) const;
+    std::uint16_t halfAt(std::uint32_t address) const;
+    std::uint8_t byteAt(std::uint32_t address) const;
+};
+
+// Runs `image` (native byte order) until the program idles or a limit is hit.
+// One run at a time per process: the core is a process-wide library.
+RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits);
+
+}  // namespace vortel::emulator
