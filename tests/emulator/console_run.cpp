@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -39,19 +38,23 @@ struct RunContext {
 // The core's debugger callbacks carry no context; this is the run they report to.
 RunContext* activeRun = nullptr;
 
-bool insideBootArea(std::uint32_t pc) { return pc >= BOOT_AREA_START && pc < BOOT_AREA_END; }
+bool insideBootArea(std::uint32_t pc) {
+    return pc >= BOOT_AREA_START && pc < BOOT_AREA_END;
+}
 
 // beq r, r, self (any register pair that is equal) or j self.
 bool branchesToItself(std::uint32_t pc, std::uint32_t word) {
     const std::uint32_t opcode = word >> 26;
     if (opcode == OPCODE_BEQ)
         return ((word >> 21) & 31) == ((word >> 16) & 31) && (word & 0xFFFF) == 0xFFFF;
-    if (opcode == OPCODE_J) return (((pc + 4) & 0xF0000000) | ((word & 0x3FFFFFF) << 2)) == pc;
+    if (opcode == OPCODE_J)
+        return (((pc + 4) & 0xF0000000) | ((word & 0x3FFFFFF) << 2)) == pc;
     return false;
 }
 
 void snapshotMachine(RunResult& result) {
-    if (const auto* rdram = static_cast<const std::uint32_t*>(DebugMemGetPointer(M64P_DBG_PTR_RDRAM)))
+    if (const auto* rdram =
+            static_cast<const std::uint32_t*>(DebugMemGetPointer(M64P_DBG_PTR_RDRAM)))
         result.rdram.assign(rdram, rdram + RDRAM_BYTES / 4);
     if (const auto* vi = static_cast<const std::uint32_t*>(DebugMemGetPointer(M64P_DBG_PTR_VI_REG)))
         std::copy(vi, vi + VI_REGISTER_COUNT, result.vi.begin());
@@ -66,12 +69,15 @@ void stopRun(RunContext& run, StopReason reason, std::uint32_t pc) {
     CoreDoCommand(M64CMD_STOP, 0, nullptr);
 }
 
-void onDebuggerInit() { DebugSetRunState(M64P_DBG_RUNSTATE_STEPPING); }
+void onDebuggerInit() {
+    DebugSetRunState(M64P_DBG_RUNSTATE_STEPPING);
+}
 
 // Called before every instruction while the debugger is stepping.
 void onInstruction(unsigned int pc) {
     RunContext* run = activeRun;
-    if (run == nullptr || run->stopping) return;
+    if (run == nullptr || run->stopping)
+        return;
     RunResult& result = run->result;
     ++result.instructions;
     if (!result.leftBootArea && !insideBootArea(pc)) {
@@ -80,7 +86,8 @@ void onInstruction(unsigned int pc) {
     }
     // A branch to itself alternates with its delay slot, or repeats alone where
     // the core skips an idle loop's delay slot to reach the next interrupt sooner.
-    const bool repeating = pc == run->previousPc || (pc == run->pcBeforePrevious && run->previousPc == pc + 4);
+    const bool repeating =
+        pc == run->previousPc || (pc == run->pcBeforePrevious && run->previousPc == pc + 4);
     if (repeating && branchesToItself(pc, DebugMemRead32(pc))) {
         stopRun(*run, StopReason::IdleLoop, pc);
         return;
@@ -98,37 +105,43 @@ void onInstruction(unsigned int pc) {
 void onVerticalInterrupt() {}
 
 void onCoreMessage(void*, int level, const char* message) {
-    if (level == M64MSG_ERROR) std::fprintf(stderr, "mupen64plus: %s\n", message);
+    if (level == M64MSG_ERROR)
+        std::fprintf(stderr, "mupen64plus: %s\n", message);
 }
 
 // The core keeps its configuration and save files under this folder, not the user's.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vortel-emu-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vortel-emu-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 std::string configure(const std::string& folder) {
     m64p_handle core = nullptr;
-    if (ConfigOpenSection("Core", &core) != M64ERR_SUCCESS) return "no Core configuration section";
-    const int pureInterpreter = 0;  // the recompilers never call the debugger
+    if (ConfigOpenSection("Core", &core) != M64ERR_SUCCESS)
+        return "no Core configuration section";
+    const int pureInterpreter = 0; // the recompilers never call the debugger
     const int yes = 1;
     const int no = 0;
     const char* folderText = folder.c_str();
     const bool ok =
-        ConfigSetParameter(core, "R4300Emulator", M64TYPE_INT, &pureInterpreter) == M64ERR_SUCCESS &&
+        ConfigSetParameter(core, "R4300Emulator", M64TYPE_INT, &pureInterpreter) ==
+            M64ERR_SUCCESS &&
         ConfigSetParameter(core, "EnableDebugger", M64TYPE_BOOL, &yes) == M64ERR_SUCCESS &&
         ConfigSetParameter(core, "DisableExtraMem", M64TYPE_BOOL, &yes) == M64ERR_SUCCESS &&
         ConfigSetParameter(core, "OnScreenDisplay", M64TYPE_BOOL, &no) == M64ERR_SUCCESS &&
@@ -143,7 +156,8 @@ constexpr m64p_plugin_type PLUGIN_TYPES[] = {M64PLUGIN_GFX, M64PLUGIN_AUDIO, M64
 
 std::string execute(std::span<const std::uint8_t> image, RunContext& run) {
     std::vector<std::uint8_t> copy(image.begin(), image.end());
-    if (CoreDoCommand(M64CMD_ROM_OPEN, static_cast<int>(copy.size()), copy.data()) != M64ERR_SUCCESS)
+    if (CoreDoCommand(M64CMD_ROM_OPEN, static_cast<int>(copy.size()), copy.data()) !=
+        M64ERR_SUCCESS)
         return "the core did not accept the image";
     std::string failure;
     // A null library handle selects the core's built-in dummy plugin; the RSP
@@ -153,12 +167,12 @@ std::string execute(std::span<const std::uint8_t> image, RunContext& run) {
             failure = "a dummy plugin could not be attached";
     if (failure.empty()) {
         activeRun = &run;
-        run.start = std::chrono::steady_clock::now();
         if (CoreDoCommand(M64CMD_EXECUTE, 0, nullptr) != M64ERR_SUCCESS)
             failure = "the core could not run the image";
         activeRun = nullptr;
     }
-    for (m64p_plugin_type type : PLUGIN_TYPES) CoreDetachPlugin(type);
+    for (m64p_plugin_type type : PLUGIN_TYPES)
+        CoreDetachPlugin(type);
     CoreDoCommand(M64CMD_ROM_CLOSE, 0, nullptr);
     return failure;
 }
@@ -167,15 +181,14 @@ std::string execute(std::span<const std::uint8_t> image, RunContext& run) {
 RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits& limits) {
     RunContext run;
     run.limits = limits;
-    // The core probes for a camera through OpenCV, which warns when there is none.
-    ::setenv("OPENCV_LOG_LEVEL", "ERROR", 0);
+    run.start = std::chrono::steady_clock::now();
     ScratchFolder scratch;
     if (scratch.path().empty()) {
         run.result.failure = "no scratch folder for the core";
         return run.result;
     }
-    if (CoreStartup(CORE_API_VERSION, scratch.path().c_str(), nullptr, nullptr, onCoreMessage, nullptr,
-                    nullptr) != M64ERR_SUCCESS) {
+    if (CoreStartup(CORE_API_VERSION, scratch.path().c_str(), nullptr, nullptr, onCoreMessage,
+                    nullptr, nullptr) != M64ERR_SUCCESS) {
         run.result.failure = "the core did not start";
         return run.result;
     }
@@ -183,7 +196,8 @@ RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits&
     if (failure.empty() &&
         DebugSetCallbacks(onDebuggerInit, onInstruction, onVerticalInterrupt) != M64ERR_SUCCESS)
         failure = "the core has no debugger";
-    if (failure.empty()) failure = execute(image, run);
+    if (failure.empty())
+        failure = execute(image, run);
     CoreShutdown();
 
     run.result.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -198,18 +212,19 @@ RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits&
     return run.result;
 }
 
-
 // The result crosses from the child to the parent as raw bytes through a pipe.
 class ResultPipe {
-public:
+  public:
     explicit ResultPipe(int fd) : fd_(fd) {}
 
     bool put(const void* data, std::size_t size) {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         while (size > 0) {
             const ssize_t written = ::write(fd_, bytes, size);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return false;
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
             bytes += written;
             size -= static_cast<std::size_t>(written);
         }
@@ -222,21 +237,26 @@ public:
         while (size > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            if (left.count() <= 0)
+                return false;
             pollfd ready{fd_, POLLIN, 0};
             const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-            if (polled < 0 && errno == EINTR) continue;
-            if (polled <= 0) return false;
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                return false;
             const ssize_t got = ::read(fd_, bytes, size);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
             bytes += got;
             size -= static_cast<std::size_t>(got);
         }
         return true;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -252,16 +272,22 @@ struct ResultHeader {
 };
 
 void sendResult(ResultPipe& pipe, const RunResult& result) {
-    const ResultHeader header{result.reason,         result.finalPc,
-                              result.instructions,   result.leftBootArea,
-                              result.firstPcOutsideBootArea, result.wallTime.count(),
-                              result.failure.size(), result.rdram.size()};
-    if (pipe.put(&header, sizeof header) && pipe.put(result.failure.data(), result.failure.size()) &&
+    const ResultHeader header{result.reason,
+                              result.finalPc,
+                              result.instructions,
+                              result.leftBootArea,
+                              result.firstPcOutsideBootArea,
+                              result.wallTime.count(),
+                              result.failure.size(),
+                              result.rdram.size()};
+    if (pipe.put(&header, sizeof header) &&
+        pipe.put(result.failure.data(), result.failure.size()) &&
         pipe.put(result.rdram.data(), result.rdram.size() * 4))
         pipe.put(result.vi.data(), sizeof result.vi);
 }
 
-bool receiveResult(ResultPipe& pipe, RunResult& result, std::chrono::steady_clock::time_point deadline) {
+bool receiveResult(ResultPipe& pipe, RunResult& result,
+                   std::chrono::steady_clock::time_point deadline) {
     ResultHeader header{};
     if (!pipe.get(&header, sizeof header, deadline) || header.failureSize > 0x10000 ||
         header.rdramWords > RDRAM_BYTES / 4)
@@ -279,21 +305,26 @@ bool receiveResult(ResultPipe& pipe, RunResult& result, std::chrono::steady_cloc
            pipe.get(result.vi.data(), sizeof result.vi, deadline);
 }
 
-}  // namespace
+} // namespace
 
 const char* stopReasonName(StopReason reason) {
     switch (reason) {
-        case StopReason::IdleLoop: return "idle loop";
-        case StopReason::InstructionBudget: return "instruction budget spent";
-        case StopReason::WallTime: return "wall time spent";
-        case StopReason::CoreFailure: return "core failure";
+    case StopReason::IdleLoop:
+        return "idle loop";
+    case StopReason::InstructionBudget:
+        return "instruction budget spent";
+    case StopReason::WallTime:
+        return "wall time spent";
+    case StopReason::CoreFailure:
+        return "core failure";
     }
     return "?";
 }
 
 std::uint32_t RunResult::wordAt(std::uint32_t address) const {
     const std::uint32_t physical = address & 0x1FFFFFFF;
-    if (physical / 4 >= rdram.size()) return 0;
+    if (physical / 4 >= rdram.size())
+        return 0;
     return rdram[physical / 4];
 }
 
@@ -304,7 +335,6 @@ std::uint16_t RunResult::halfAt(std::uint32_t address) const {
 std::uint8_t RunResult::byteAt(std::uint32_t address) const {
     return static_cast<std::uint8_t>(wordAt(address) >> (24 - 8 * (address & 3)));
 }
-
 
 RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits) {
     // The core runs in a child process: it can be started once per process only,
@@ -336,7 +366,8 @@ RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits)
     // The child stops itself at the wall time; the grace covers start-up and the copy.
     const bool received = receiveResult(pipe, result, start + limits.maxWallTime + CHILD_GRACE);
     ::close(ends[0]);
-    if (!received) ::kill(child, SIGKILL);
+    if (!received)
+        ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -354,4 +385,4 @@ RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits)
     return result;
 }
 
-}  // namespace vortel::emulator
+} // namespace vortel::emulator

@@ -54,7 +54,8 @@ struct RunResult {
 };
 
 // Runs `image` (native byte order) until the program idles or a limit is hit.
-// One run at a time per process: the core is a process-wide library.
+// The core runs in a child process, which is killed if it overstays the wall
+// time by much; a crash there comes back as a CoreFailure.
 RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits);
 
-}  // namespace vortel::emulator
+} // namespace vortel::emulator

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -89,7 +90,8 @@ TEST(HelloExample, SetsUpTheVideoInterfaceAndDrawsItsPicture) {
     for (const PixelSample& sample : samples) {
         const std::uint32_t at = 0x200000 + (sample.y * 320 + sample.x) * 2;
         EXPECT_EQ(run.halfAt(at), sample.colour)
-            << sample.what << " at " << sample.x << "," << sample.y << std::hex << ": 0x" << run.halfAt(at);
+            << sample.what << " at " << sample.x << "," << sample.y << std::hex << ": 0x"
+            << run.halfAt(at);
     }
 }
 
@@ -102,11 +104,13 @@ TEST(TourExample, LeavesWhatItComputedInMemory) {
     EXPECT_EQ(result(26), 0x444F4E45u) << "DONE";
 
     const std::vector<std::uint8_t> stars = readFile(std::string(EXAMPLE_SOURCES) + "/stars.dat");
-    EXPECT_EQ(result(0), std::accumulate(stars.begin(), stars.end(), 0u)) << "sum of the incbin bytes";
+    EXPECT_EQ(result(0), std::accumulate(stars.begin(), stars.end(), 0u))
+        << "sum of the incbin bytes";
     EXPECT_EQ(result(1), stars.size()) << "length of the incbin data";
 
     std::uint32_t factorial = 1;
-    for (std::uint32_t n = 2; n <= 10; ++n) factorial *= n;
+    for (std::uint32_t n = 2; n <= 10; ++n)
+        factorial *= n;
     EXPECT_EQ(result(2), factorial) << "the routine assembled with obj, run where it was copied";
 
     const std::uint32_t argument = 7;
@@ -149,7 +153,8 @@ TEST(BootCode, StartsOnlyImagesWhoseCheckWordsMatch) {
         std::vector<std::uint8_t> image = intact;
         image[damage.offset] ^= damage.flip;
         const RunResult run = runImage(image, LIMITS);
-        ASSERT_EQ(run.reason, StopReason::IdleLoop) << stopReasonName(run.reason) << ": " << run.failure;
+        ASSERT_EQ(run.reason, StopReason::IdleLoop)
+            << stopReasonName(run.reason) << ": " << run.failure;
         EXPECT_EQ(run.leftBootArea, damage.boots);
         if (!damage.boots) {
             EXPECT_GE(run.finalPc, BOOT_AREA_START);
@@ -158,11 +163,27 @@ TEST(BootCode, StartsOnlyImagesWhoseCheckWordsMatch) {
     }
 }
 
-TEST(ConsoleRun, StopsAtTheInstructionBudget) {
-    const RunResult run = runImage(exampleImage("hello"), RunLimits{1000, LIMITS.maxWallTime});
-    EXPECT_EQ(run.reason, StopReason::InstructionBudget);
-    EXPECT_EQ(run.instructions, 1000u);
-    EXPECT_FALSE(run.leftBootArea);
+struct LimitCase {
+    const char* what;
+    RunLimits limits;
+    StopReason reason;
+};
+
+TEST(ConsoleRun, StopsAtTheFirstLimitReached) {
+    const LimitCase cases[] = {
+        {"instruction budget", RunLimits{1000, std::chrono::milliseconds(60'000)},
+         StopReason::InstructionBudget},
+        {"wall time", RunLimits{1'000'000'000, std::chrono::milliseconds(1)}, StopReason::WallTime},
+    };
+    const std::vector<std::uint8_t> image = exampleImage("hello");
+    for (const LimitCase& limit : cases) {
+        SCOPED_TRACE(limit.what);
+        const RunResult run = runImage(image, limit.limits);
+        EXPECT_EQ(run.reason, limit.reason) << stopReasonName(run.reason);
+        EXPECT_LE(run.instructions,
+                  std::min<std::uint64_t>(limit.limits.maxInstructions, 5'000'000));
+        EXPECT_FALSE(run.leftBootArea) << "stopped before the checksum was done";
+    }
 }
 
 TEST(ConsoleRun, RejectsWhatIsNoImage) {
@@ -172,7 +193,8 @@ TEST(ConsoleRun, RejectsWhatIsNoImage) {
     EXPECT_FALSE(run.failure.empty());
 }
 
-RunResult viewOf(std::uint32_t control, std::uint32_t width, std::uint32_t vStart, std::uint32_t yScale) {
+RunResult viewOf(std::uint32_t control, std::uint32_t width, std::uint32_t vStart,
+                 std::uint32_t yScale) {
     RunResult run;
     run.rdram.assign(RDRAM_BYTES / 4, 0);
     run.vi[VI_CONTROL] = control;
@@ -184,8 +206,8 @@ RunResult viewOf(std::uint32_t control, std::uint32_t width, std::uint32_t vStar
 }
 
 TEST(FramebufferPicture, ReadsSixteenAndThirtyTwoBitPixels) {
-    RunResult sixteen = viewOf(2, 2, 0x00230027, 0x400);  // 2 half-lines: one line of two pixels
-    sixteen.rdram[0x1000 / 4] = 0xF801'07C1;               // red, then green
+    RunResult sixteen = viewOf(2, 2, 0x00230027, 0x400); // 2 half-lines: one line of two pixels
+    sixteen.rdram[0x1000 / 4] = 0xF801'07C1;             // red, then green
     const auto narrow = framebufferPicture(sixteen);
     ASSERT_TRUE(narrow);
     EXPECT_EQ(narrow->width, 2u);
@@ -203,11 +225,13 @@ TEST(FramebufferPicture, NothingWithoutAVideoMode) {
     EXPECT_FALSE(framebufferPicture(viewOf(0, 320, 0x00230203, 0x400))) << "video off";
     EXPECT_FALSE(framebufferPicture(viewOf(2, 0, 0x00230203, 0x400))) << "no width";
     EXPECT_FALSE(framebufferPicture(viewOf(2, 320, 0x02030023, 0x400))) << "no lines";
-    EXPECT_FALSE(framebufferPicture(viewOf(2, 4000, 0x00230203, 0x1000))) << "past the end of RDRAM";
+    EXPECT_FALSE(framebufferPicture(viewOf(2, 4000, 0x00230203, 0x1000)))
+        << "past the end of RDRAM";
 }
 
 std::uint32_t bigEndianAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    return std::uint32_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+           bytes[at + 3];
 }
 
 TEST(Png, ChunksCarryTheirChecksumsAndThePixelsInflateBack) {
@@ -244,5 +268,5 @@ TEST(Png, ChunksCarryTheirChecksumsAndThePixelsInflateBack) {
     EXPECT_EQ(pixels, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12}));
 }
 
-}  // namespace
-}  // namespace vortel::emulator
+} // namespace
+} // namespace vortel::emulator

@@ -25,7 +25,7 @@ int usage() {
     return EXIT_USAGE;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace vortel::emulator;
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         if ((argument == "--instructions" || argument == "--seconds") && i + 1 < argc) {
             char* end = nullptr;
             const unsigned long long value = std::strtoull(argv[++i], &end, 10);
-            if (*end != '\0' || value == 0) return usage();
+            if (*end != '\0' || value == 0)
+                return usage();
             if (argument == "--instructions")
                 limits.maxInstructions = value;
             else
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (files.empty() || files.size() > 2) return usage();
+    if (files.empty() || files.size() > 2)
+        return usage();
 
     std::ifstream input(files[0], std::ios::binary);
     if (!input) {
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
         return EXIT_DID_NOT_RUN;
     }
     std::printf("%s: %s at 0x%08X after %llu instructions (%lld ms)\n", files[0].c_str(),
-                stopReasonName(run.reason), run.finalPc, static_cast<unsigned long long>(run.instructions),
+                stopReasonName(run.reason), run.finalPc,
+                static_cast<unsigned long long>(run.instructions),
                 static_cast<long long>(run.wallTime.count()));
     if (!run.leftBootArea) {
         std::printf("The boot code did not start the program (wrong check words?).\n");
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "n64shot: cannot write %s\n", files[1].c_str());
             return EXIT_DID_NOT_RUN;
         }
-        std::printf("Wrote the %ux%u screen to %s\n", picture->width, picture->height, files[1].c_str());
+        std::printf("Wrote the %ux%u screen to %s\n", picture->width, picture->height,
+                    files[1].c_str());
     }
     return run.reason == StopReason::IdleLoop ? EXIT_RAN : EXIT_DID_NOT_RUN;
 }

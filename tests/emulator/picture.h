@@ -13,7 +13,7 @@ namespace vortel::emulator {
 struct Picture {
     unsigned width = 0;
     unsigned height = 0;
-    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
+    std::vector<std::uint8_t> rgb; // 3 bytes a pixel, rows top to bottom
 };
 
 // VI register numbers (byte offset / 4).
@@ -32,4 +32,4 @@ std::optional<Picture> framebufferPicture(const RunResult& run);
 std::vector<std::uint8_t> encodePng(const Picture& picture);
 bool writePng(const std::string& path, const Picture& picture);
 
-}  // namespace vortel::emulator
+} // namespace vortel::emulator
