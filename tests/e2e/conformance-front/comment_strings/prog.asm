@@ -1,0 +1,5 @@
+ bogus 'a;b' ; c
+ "x ; y
+z" ; gone
+ '"q"' ; kept
+w' ; cut

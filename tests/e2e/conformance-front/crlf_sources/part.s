@@ -1,0 +1,3 @@
+ nop
+here: nop
+ watch 16

@@ -1,0 +1,6 @@
+ watch 8
+start: nop ; first
+#include part.s
+#define TWO nop\
+ nop
+loop: TWO

@@ -1,0 +1,4 @@
+#define TWICE one:\
+Two:
+two: nop
+TWICE

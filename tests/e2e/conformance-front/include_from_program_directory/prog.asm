@@ -1,0 +1,3 @@
+#include "lib.s"
+#include local.s
+ bogus

@@ -1,0 +1,7 @@
+	nop
+lab:nop
+ : nop
+Lab2 nop
+ watch 12
+here: nop
+:lab3 nop

@@ -1,0 +1,3 @@
+#define BODY nop\
+ nop\
+ nop

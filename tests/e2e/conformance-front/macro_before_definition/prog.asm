@@ -1,0 +1,4 @@
+ BODY
+#include defs.s
+after: nop
+ bogus

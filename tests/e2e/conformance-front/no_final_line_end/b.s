@@ -1,0 +1,2 @@
+b: nop
+c: bogus

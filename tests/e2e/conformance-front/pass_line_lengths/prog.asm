@@ -1,0 +1,3 @@
+ nop                                                                                                                                                                                                                                                         
+#define W nop
+ W                                                                                                                                                                                                                                                          
