@@ -6,7 +6,8 @@ A case is a folder:
   stdin             optional: what the program reads on standard input (default: nothing)
   setup.sh          optional: run with bash in the work directory before the program
                     (WORK, PROGDIR and CASE_DIR are set), for conditions a file cannot hold
-  progdir/          optional: files placed beside the program, which runs from there
+  progdir/          optional: files placed beside the program (it always runs from a
+                    scratch folder of its own, never from BUILD/bin)
   expected/stdout   expected standard output (elapsed times are masked)
   expected/stderr   optional: expected standard error
   expected/status   expected exit status
@@ -95,12 +96,13 @@ def run_case(case, bin_dir, update):
         progdir = os.path.join(scratch, "progdir")
         os.mkdir(work)
         os.mkdir(progdir)
-        executable = os.path.join(bin_dir, program)
         case_progdir = os.path.join(case, "progdir")
         if os.path.isdir(case_progdir):
             shutil.copytree(case_progdir, progdir, dirs_exist_ok=True)
-            shutil.copy2(executable, progdir)
-            executable = os.path.join(progdir, program)
+        # Always from a folder of its own: the build puts a boot header beside vortel,
+        # which only a case's progdir/ may provide.
+        shutil.copy2(os.path.join(bin_dir, program), progdir)
+        executable = os.path.join(progdir, program)
         copy_inputs(case, work)
         before = read_tree(work)
         setup = os.path.join(case, "setup.sh")
