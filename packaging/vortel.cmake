@@ -18,9 +18,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
               ${PROJECT_SOURCE_DIR}/docs/diagnostics.md
         DESTINATION ${VORTEL_DOC_DIR})
-# The boot header is built from boot/ into bin/ of the build tree; it is
-# installed whenever the build has made it.
-install(FILES ${CMAKE_BINARY_DIR}/bin/header DESTINATION lib/vortel OPTIONAL)
+# The boot header is installed beside the real program by boot/.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vortel)
