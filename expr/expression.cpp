@@ -1,5 +1,7 @@
 #include "expr/expression.h"
 
+#include <array>
+
 #include "expr/arithmetic.h"
 #include "expr/symbol_reference.h"
 #include "symbols/symbol_table.h"
@@ -12,9 +14,20 @@ constexpr std::string_view DIGIT_CHARS = "0123456789abcdef";
 
 bool atEnd(std::string_view text, std::size_t position) { return charAt(text, position) == '\0'; }
 
-bool isDigitOfBase(char c, std::uint32_t base) {
-    return indexOfFolded(DIGIT_CHARS, base, c) < base;
-}
+// Each byte's index in DIGIT_CHARS after folding, or 16 for none; the same
+// answer as indexOfFolded without walking the digits.
+constexpr std::array<std::uint8_t, 256> DIGIT_VALUES = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::size_t at = DIGIT_CHARS.find(foldLower(static_cast<char>(b)));
+        values[b] = static_cast<std::uint8_t>(at == std::string_view::npos ? 16 : at);
+    }
+    return values;
+}();
+
+std::uint32_t digitValue(char c) { return DIGIT_VALUES[static_cast<unsigned char>(c)]; }
+
+bool isDigitOfBase(char c, std::uint32_t base) { return digitValue(c) < base; }
 
 void fail(AssemblyState& state) { state.exprError = true; }
 
@@ -73,7 +86,7 @@ std::uint32_t parseNumber(AssemblyState& state, std::string_view text, std::size
     std::uint64_t value = 0;
     for (char c = charAt(text, position); c != '\0' && isDigitOfBase(c, base);
          c = charAt(text, ++position)) {
-        value = value * base + indexOfFolded(DIGIT_CHARS, base, c);
+        value = value * base + digitValue(c);
         if (value > UINT32_MAX) {
             fail(state, DIAG_VALUE_TOO_BIG);
             value &= UINT32_MAX;

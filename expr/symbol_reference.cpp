@@ -1,7 +1,7 @@
 #include "expr/symbol_reference.h"
 
+#include <array>
 #include <optional>
-#include <string>
 
 #include "symbols/symbol_table.h"
 
@@ -9,25 +9,34 @@ namespace vortel {
 
 namespace {
 
-bool endsName(char c) {
-    constexpr std::size_t COUNT = NAME_DELIMITERS.size();
-    return c == ' ' || indexOfFolded(NAME_DELIMITERS, COUNT, c) < COUNT;
-}
+// Which bytes end a name: the blank and NAME_DELIMITERS. None of them is a
+// letter, so folding never changes the answer.
+constexpr std::array<bool, 256> NAME_END_TABLE = [] {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(' ')] = true;
+    for (char c : NAME_DELIMITERS) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool endsName(char c) { return NAME_END_TABLE[static_cast<unsigned char>(c)]; }
 
 // Same answer as visiting every record in table order and taking the first for
 // which matchExpressionName holds: a record matches exactly when its name equals
 // the folded text up to a character that ends a name, so every candidate is such
 // a prefix of the text. Names are unique, so each prefix finds at most one
-// record; the earliest of those is the first match.
+// record; the earliest of those is the first match. A prefix that holds a byte
+// no name holds ends the search, since every longer prefix holds it too.
 std::optional<std::uint32_t> firstMatchingRecord(const SymbolTable& symbols, std::string_view text,
                                                  std::size_t start) {
     std::optional<std::uint32_t> best;
-    std::string candidate;
+    NameHash hash;
     const std::size_t longest = symbols.longestName();
     for (std::size_t length = 1; length <= longest && start + length <= text.size(); ++length) {
-        candidate.push_back(foldLower(text[start + length - 1]));
+        const char folded = foldLower(text[start + length - 1]);
+        if (!symbols.nameUses(folded)) break;
+        hash.add(folded);
         if (!endsName(charAt(text, start + length))) continue;
-        const auto found = symbols.findExact(candidate);
+        const auto found = symbols.findFolded(text, start, length, hash.value());
         if (found && (!best || *found < *best)) best = found;
     }
     return best;

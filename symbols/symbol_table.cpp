@@ -1,5 +1,6 @@
 #include "symbols/symbol_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vortel {
@@ -47,13 +48,66 @@ std::string foldedNameAt(std::string_view text, std::size_t start) {
     return name;
 }
 
+namespace {
+
+std::uint64_t hashFolded(std::string_view foldedName) {
+    NameHash hash;
+    for (char c : foldedName) hash.add(c);
+    return hash.value();
+}
+
+std::uint32_t slotTag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+std::string_view withoutBlank(const std::string& storedName) {
+    return std::string_view(storedName).substr(0, storedName.size() - 1);
+}
+
+}  // namespace
+
+void SymbolTable::SlotIndex::reset(std::size_t expected) {
+    // At most half full, so probe runs stay short.
+    std::size_t slotCount = 256;
+    while (slotCount < 2 * expected) slotCount *= 2;
+    slots_.assign(slotCount, 0);
+}
+
+void SymbolTable::SlotIndex::insert(std::uint64_t hash, std::uint32_t index) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = (std::uint64_t{slotTag(hash)} << 32) | (std::uint64_t{index} + 1);
+}
+
+template <typename Equal>
+std::optional<std::uint32_t> SymbolTable::SlotIndex::find(std::uint64_t hash, Equal equal) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = slotTag(hash);
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots_[at] != 0;
+         at = (at + 1) & mask) {
+        const std::uint64_t slot = slots_[at];
+        const auto index = static_cast<std::uint32_t>(slot) - 1;
+        if (static_cast<std::uint32_t>(slot >> 32) == tag && equal(index)) return index;
+    }
+    return std::nullopt;
+}
+
 void SymbolTable::allocate(std::uint32_t capacity) {
     records_.clear();
-    index_.clear();
     records_.reserve(capacity);
-    index_.reserve(capacity);
+    builtinSlots_.reset(BUILTIN_SYMBOLS);
+    labelSlots_.reset(capacity > BUILTIN_SYMBOLS ? capacity - BUILTIN_SYMBOLS : 0);
+    usedBytes_.fill(false);
     capacity_ = capacity;
     longestName_ = 0;
+}
+
+void SymbolTable::reindexLabels() {
+    const std::size_t labels = records_.size() - BUILTIN_SYMBOLS;
+    labelSlots_.reset(2 * labels);
+    // Re-entered in record order, which keeps earlier records first on every probe run.
+    for (std::uint32_t i = BUILTIN_SYMBOLS; i < records_.size(); ++i)
+        labelSlots_.insert(hashFolded(withoutBlank(records_[i].name)), i);
 }
 
 void SymbolTable::append(std::string_view foldedName, std::uint32_t value, std::uint16_t kind,
@@ -65,8 +119,17 @@ void SymbolTable::append(std::string_view foldedName, std::uint32_t value, std::
     record.value = value;
     record.kind = kind;
     record.known = known;
-    index_.emplace(std::string(foldedName), static_cast<std::uint32_t>(records_.size()));
     records_.push_back(std::move(record));
+    const auto index = static_cast<std::uint32_t>(records_.size() - 1);
+    if (index < BUILTIN_SYMBOLS) {
+        if (builtinSlots_.full(index + 1)) builtinSlots_.reset(BUILTIN_SYMBOLS);
+        builtinSlots_.insert(hashFolded(foldedName), index);
+    } else if (labelSlots_.full(index + 1 - BUILTIN_SYMBOLS)) {
+        reindexLabels();
+    } else {
+        labelSlots_.insert(hashFolded(foldedName), index);
+    }
+    for (char c : foldedName) usedBytes_[static_cast<unsigned char>(c)] = true;
     if (foldedName.size() > longestName_) longestName_ = foldedName.size();
     if (records_.size() > capacity_) capacity_ = static_cast<std::uint32_t>(records_.size());
 }
@@ -95,14 +158,30 @@ std::uint32_t SymbolTable::appendLabel(std::string_view foldedName) {
 
 std::optional<std::uint32_t> SymbolTable::findSymbol(std::string_view text,
                                                      std::size_t start) const {
-    return findExact(foldedNameAt(text, start));
+    NameHash hash;
+    std::size_t end = start;
+    for (; end < text.size() && isSymbolChar(text[end]); ++end) hash.add(foldLower(text[end]));
+    return findFolded(text, start, end - start, hash.value());
 }
 
 std::optional<std::uint32_t> SymbolTable::findExact(std::string_view foldedName) const {
-    if (foldedName.empty()) return std::nullopt;
-    auto found = index_.find(std::string(foldedName));
-    if (found == index_.end()) return std::nullopt;
-    return found->second;
+    return findFolded(foldedName, 0, foldedName.size(), hashFolded(foldedName));
+}
+
+std::optional<std::uint32_t> SymbolTable::findFolded(std::string_view text, std::size_t start,
+                                                     std::size_t length,
+                                                     std::uint64_t hash) const {
+    if (length == 0) return std::nullopt;
+    const auto equal = [&](std::uint32_t index) {
+        const std::string& name = records_[index].name;
+        if (name.size() != length + 1) return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (foldLower(text[start + i]) != name[i]) return false;
+        return true;
+    };
+    // Built-ins come first in table order, so a built-in match is the first match.
+    if (auto found = builtinSlots_.find(hash, equal)) return found;
+    return labelSlots_.find(hash, equal);
 }
 
 }  // namespace vortel

@@ -2,14 +2,15 @@
 // The symbol table: 107 built-in register names and "pc", then every label of
 // the preprocessed stream in stream order. Names are stored in lower case with
 // one trailing blank; searches give the first record that matches, which a hash
-// index answers directly because no two records share a name.
+// index answers directly: a name is probed in insertion order, so should two
+// records ever share a name the earlier one is still found first.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vortel {
@@ -54,6 +55,19 @@ NameMatch matchSymbolName(std::string_view text, std::size_t start, std::string_
 // The run of symbol characters at `start`, folded to lower case.
 std::string foldedNameAt(std::string_view text, std::size_t start);
 
+// FNV-1a over folded characters, fed one character at a time so that a scanner
+// can probe every prefix of a word without building strings.
+class NameHash {
+public:
+    void add(char folded) {
+        value_ = (value_ ^ static_cast<unsigned char>(folded)) * 0x100000001B3ull;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
 class SymbolTable {
 public:
     // Makes room for `capacity` records and clears the table.
@@ -66,6 +80,10 @@ public:
     std::optional<std::uint32_t> findSymbol(std::string_view text, std::size_t start) const;
     // Record whose name is exactly `foldedName` (lower case, no trailing blank).
     std::optional<std::uint32_t> findExact(std::string_view foldedName) const;
+    // Record whose name equals text[start, start + length) folded; `hash` is
+    // that folded text's NameHash.
+    std::optional<std::uint32_t> findFolded(std::string_view text, std::size_t start,
+                                            std::size_t length, std::uint64_t hash) const;
 
     SymbolRecord& operator[](std::uint32_t index) { return records_[index]; }
     const SymbolRecord& operator[](std::uint32_t index) const { return records_[index]; }
@@ -73,12 +91,35 @@ public:
     std::uint32_t capacity() const { return capacity_; }
     // Length of the longest stored name, trailing blank excluded.
     std::size_t longestName() const { return longestName_; }
+    // Whether any stored name holds the byte; a text that holds one no name
+    // holds cannot be a name.
+    bool nameUses(char c) const { return usedBytes_[static_cast<unsigned char>(c)]; }
 
 private:
+    // Open addressing with linear probing over record indices: the hash's upper
+    // half beside the index + 1 (0 marks an empty slot), so most misses never
+    // touch a record. Probe runs meet records in the order they were entered.
+    class SlotIndex {
+    public:
+        void reset(std::size_t expected);
+        void insert(std::uint64_t hash, std::uint32_t index);
+        bool full(std::size_t entries) const { return 2 * entries > slots_.size(); }
+        template <typename Equal>
+        std::optional<std::uint32_t> find(std::uint64_t hash, Equal equal) const;
+
+    private:
+        std::vector<std::uint64_t> slots_;
+    };
+
     void append(std::string_view foldedName, std::uint32_t value, std::uint16_t kind, bool known);
+    void reindexLabels();
 
     std::vector<SymbolRecord> records_;
-    std::unordered_map<std::string, std::uint32_t> index_;
+    // The built-ins are looked up most and have their own small index, which
+    // stays in the cache however many labels there are.
+    SlotIndex builtinSlots_;
+    SlotIndex labelSlots_;
+    std::array<bool, 256> usedBytes_{};
     std::uint32_t capacity_ = 0;
     std::size_t longestName_ = 0;
 };

@@ -1,0 +1,163 @@
+// Indexed lookups against the plain scans they replace: the opcode table tried
+// row by row, the symbol table tried record by record, digits found by walking
+// the digit characters. Same first match, same end position, on tricky text.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "assembler/assembly_state.h"
+#include "encoder/opcode_table.h"
+#include "expr/expression.h"
+#include "expr/symbol_reference.h"
+#include "symbols/symbol_table.h"
+
+namespace vortel {
+namespace {
+
+std::optional<OpcodeMatch> linearOpcode(std::string_view line, std::size_t position) {
+    for (std::size_t i = 0; i < OPCODE_TABLE.size(); ++i) {
+        const NameMatch match = matchSymbolName(line, position, OPCODE_TABLE[i].name);
+        if (match.matched)
+            return OpcodeMatch{i, match.end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> linearSymbol(const SymbolTable& symbols, std::string_view text,
+                                          std::size_t start) {
+    for (std::uint32_t i = 0; i < symbols.count(); ++i)
+        if (matchSymbolName(text, start, symbols[i].name).matched)
+            return i;
+    return std::nullopt;
+}
+
+// Variants of a word: letter cases, endings that close a word and endings that
+// make it longer, a tab, a high byte, a prefix or a one-letter change.
+std::vector<std::string> variantsOf(const std::string& word) {
+    std::string upper = word;
+    for (char& c : upper)
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    std::string mixed = word;
+    for (std::size_t i = 0; i < mixed.size(); i += 2)
+        mixed[i] = static_cast<char>(mixed[i] >= 'a' && mixed[i] <= 'z' ? mixed[i] - 32 : mixed[i]);
+    std::vector<std::string> variants;
+    for (const std::string& form : {word, upper, mixed}) {
+        for (const char* ending : {"", " ", ":", ",", "\t", "x", "1", "\xe9", " t0", ":x"})
+            variants.push_back(form + ending);
+        variants.push_back(form.substr(0, form.size() - 1));
+        variants.push_back("z" + form);
+    }
+    std::string changed = word;
+    changed.back() = static_cast<char>(changed.back() == 'q' ? 'r' : 'q');
+    variants.push_back(changed);
+    return variants;
+}
+
+TEST(PerfOpcodeLookup, AgreesWithTheTableScanOnEveryNameAndItsNeighbours) {
+    std::vector<std::string> texts = {"", " ", ":", "\t", "equ", "equr", "equne", "1", "\xe9"};
+    for (const OpcodeEntry& entry : OPCODE_TABLE) {
+        const std::string name(entry.name.substr(0, entry.name.size() - 1));
+        for (const std::string& variant : variantsOf(name))
+            texts.push_back(variant);
+    }
+    for (const std::string& text : texts) {
+        for (std::size_t position = 0; position <= text.size(); ++position) {
+            const auto expected = linearOpcode(text, position);
+            const auto found = lookupOpcode(text, position);
+            ASSERT_EQ(found.has_value(), expected.has_value())
+                << "\"" << text << "\" at " << position;
+            if (!found)
+                continue;
+            EXPECT_EQ(found->index, expected->index) << text;
+            EXPECT_EQ(found->end, expected->end) << text;
+        }
+    }
+}
+
+std::vector<std::string> labelNames(std::mt19937& random, std::size_t count) {
+    static const char LETTERS[] = "abcxyz_019+.\t\xe9";
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = "l" + std::to_string(i);
+        for (std::size_t k = random() % 4; k > 0; --k)
+            name.push_back(LETTERS[random() % 14]);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(PerfSymbolTable, FindSymbolAgreesWithTheRecordScanAsTheTableGrows) {
+    std::mt19937 random(13);
+    const std::vector<std::string> labels = labelNames(random, 3000);
+    SymbolTable symbols;
+    // No room reserved: every growth of the index happens on the way.
+    symbols.allocate(0);
+    symbols.addBuiltinSymbols();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        symbols.appendLabel(labels[i]);
+        if (i % 97 != 0)
+            continue;
+        for (std::size_t k = 0; k <= i; k += 1 + i / 7) {
+            for (const std::string& text : variantsOf(labels[k])) {
+                const auto expected = linearSymbol(symbols, text, 0);
+                ASSERT_EQ(symbols.findSymbol(text, 0), expected) << "\"" << text << "\"";
+                ASSERT_EQ(symbols.findSymbol("  " + text, 2), expected) << "\"" << text << "\"";
+            }
+        }
+    }
+    for (const char* builtin : {"r0", "ZERO", "pc", "C07", "s8:", "ra,", "Status"}) {
+        EXPECT_EQ(symbols.findSymbol(builtin, 0), linearSymbol(symbols, builtin, 0)) << builtin;
+    }
+}
+
+TEST(PerfSymbolTable, ARepeatedNameIsFoundAtItsFirstRecord) {
+    // The loader never enters a name twice; if anything did, table order still wins.
+    SymbolTable symbols;
+    symbols.allocate(BUILTIN_SYMBOLS + 4);
+    symbols.addBuiltinSymbols();
+    const std::uint32_t first = symbols.appendLabel("twice");
+    for (int i = 0; i < 600; ++i)
+        symbols.appendLabel("fill" + std::to_string(i));
+    symbols.appendLabel("twice");
+    EXPECT_EQ(symbols.findExact("twice"), first);
+    EXPECT_EQ(symbols.findSymbol("TWICE:", 0), first);
+    EXPECT_EQ(linearSymbol(symbols, "TWICE:", 0), first);
+}
+
+TEST(PerfExpressionNumbers, DigitsOfEveryBaseAgreeWithTheDigitWalk) {
+    const std::string digits = "0123456789abcdef";
+    AssemblyState state;
+    for (const auto& [prefix, base] : std::vector<std::pair<std::string, std::size_t>>{
+             {"", 10}, {"$", 16}, {"0x", 16}, {"%", 2}, {"#", 8}}) {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            const std::string text = prefix + (prefix.empty() ? "1" : "") + std::string(1, c) + "1";
+            // The digit walk: a digit of the base is its folded index below the base.
+            const char folded = foldLower(c);
+            const std::size_t index = digits.find(folded);
+            const bool digit = index != std::string::npos && index < base;
+            state.exprError = false;
+            std::size_t position = 0;
+            const std::uint32_t value = parseNumber(state, text, position);
+            if (digit) {
+                const std::uint32_t expected =
+                    prefix.empty() ? static_cast<std::uint32_t>((1 * base + index) * base + 1)
+                                   : static_cast<std::uint32_t>(index * base + 1);
+                EXPECT_EQ(value, expected) << text;
+                EXPECT_EQ(position, text.size()) << text;
+            } else if (prefix.empty()) {
+                EXPECT_EQ(value, 1u) << text;
+                EXPECT_EQ(position, 1u) << text;
+            } else {
+                EXPECT_TRUE(state.exprError) << text;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vortel
