@@ -93,6 +93,10 @@ int rewriteLine(const std::string& line, std::size_t position, Sweep& sweep) {
 
 int handleTextLine(const std::string& line, Sweep& sweep) {
     if (sweep.skipping) return 0;
+    if (!sweep.table.mayHoldName(line)) {
+        sweep.output.writeLine(line);
+        return 0;
+    }
     sweep.table.firstMatches(line, sweep.matches);
     const auto start = firstInvocation(sweep, line);
     if (!start) {

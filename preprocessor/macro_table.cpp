@@ -17,6 +17,11 @@ TextMatch matchTextAt(std::string_view text, std::size_t position, std::string_v
 }
 
 std::optional<std::uint32_t> MacroNameIndex::child(std::uint32_t node, char c) const {
+    if (node < DENSE_NODES) {
+        const std::uint32_t next = denseEdges_[node * 256 + static_cast<unsigned char>(c)];
+        if (next == NONE) return std::nullopt;
+        return next;
+    }
     auto found = edges_.find(edgeKey(node, c));
     if (found == edges_.end()) return std::nullopt;
     return found->second;
@@ -33,6 +38,9 @@ void MacroNameIndex::insert(std::string_view name, std::uint32_t entry) {
             next.label = c;
             next.depth = nodes_[node].depth + 1;
             nodes_.push_back(next);
+            if (node < DENSE_NODES)
+                denseEdges_[node * 256 + static_cast<unsigned char>(c)] = edge->second;
+            if (edge->second < DENSE_NODES) denseEdges_.resize(denseEdges_.size() + 256, NONE);
         }
         node = edge->second;
     }

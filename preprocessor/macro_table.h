@@ -54,6 +54,12 @@ public:
     void firstMatches(std::string_view text, std::vector<std::optional<MacroMatch>>& matches) const;
     // Whether any stored name occurs in the text other than as the whole text.
     bool containsOtherName(std::string_view text) const;
+    // False when no byte of the text starts a name, so that no name occurs in it.
+    bool mayHoldName(std::string_view text) const {
+        for (char c : text)
+            if (denseEdges_[static_cast<unsigned char>(c)] != NONE) return true;
+        return false;
+    }
 
 private:
     static constexpr std::uint32_t NONE = UINT32_MAX;
@@ -75,6 +81,11 @@ private:
     void forEachOccurrence(std::string_view text, Found found) const;
 
     std::unordered_map<std::uint64_t, std::uint32_t> edges_;  // (node << 8 | byte) -> node
+    // The edges of the first DENSE_NODES nodes once more, directly indexed by
+    // node * 256 + byte: the search follows an edge for nearly every byte of
+    // every line, and most tables have far fewer nodes.
+    static constexpr std::uint32_t DENSE_NODES = 4096;
+    std::vector<std::uint32_t> denseEdges_ = std::vector<std::uint32_t>(256, NONE);
     // Fallbacks are derived on the first search; the table is complete by then.
     mutable std::vector<Node> nodes_{Node{}};
     mutable bool fallbacksBuilt_ = true;
@@ -93,6 +104,7 @@ public:
     void firstMatches(std::string_view text, std::vector<std::optional<MacroMatch>>& matches) const {
         index_.firstMatches(text, matches);
     }
+    bool mayHoldName(std::string_view text) const { return index_.mayHoldName(text); }
     // Whether the name of another entry occurs anywhere in this entry's name.
     bool nameContainsOtherName(std::uint32_t entry) const;
 
