@@ -1,14 +1,14 @@
 #include "platform/output_file.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 #include "platform/text_file.h"
 
 namespace vortel {
 
 namespace {
-constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 18;
 }
 
 OutputFile::~OutputFile() { close(); }
@@ -24,10 +24,19 @@ bool OutputFile::openExisting(const std::string& path) {
     close();
     failed_ = false;
     position_ = 0;
+    pending_.clear();
     if (!isReadableRegularFile(path)) return false;
     file_ = std::fopen(path.c_str(), "r+b");
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, OUTPUT_BUFFER_SIZE);
-    return file_ != nullptr;
+    if (file_ == nullptr) return false;
+    pending_.reserve(OUTPUT_BUFFER_SIZE);
+    return true;
+}
+
+bool OutputFile::flushPending() {
+    if (pending_.empty()) return !failed_;
+    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
+    pending_.clear();
+    return !failed_;
 }
 
 bool OutputFile::write(const void* data, std::size_t size) {
@@ -36,10 +45,19 @@ bool OutputFile::write(const void* data, std::size_t size) {
         return false;
     }
     if (size == 0) return true;
-    std::size_t written = std::fwrite(data, 1, size, file_);
-    position_ += written;
-    if (written != size) failed_ = true;
-    return written == size;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    position_ += size;
+    if (pending_.size() + size <= OUTPUT_BUFFER_SIZE) {
+        pending_.insert(pending_.end(), bytes, bytes + size);
+        return !failed_;
+    }
+    if (!flushPending()) return false;
+    if (size >= OUTPUT_BUFFER_SIZE) {
+        if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+        return !failed_;
+    }
+    pending_.insert(pending_.end(), bytes, bytes + size);
+    return true;
 }
 
 bool OutputFile::writeWordBigEndian(std::uint32_t word) {
@@ -52,22 +70,30 @@ bool OutputFile::writeWordBigEndian(std::uint32_t word) {
 bool OutputFile::writeRepeated(const std::uint8_t* pattern, std::size_t patternSize,
                                std::uint64_t count) {
     if (patternSize == 0 || count == 0) return true;
-    // Fill a chunk with whole copies of the pattern and write it as often as needed.
-    const std::uint64_t copiesPerChunk =
-        std::max<std::uint64_t>(1, OUTPUT_BUFFER_SIZE / patternSize);
-    std::vector<std::uint8_t> chunk;
-    chunk.reserve(static_cast<std::size_t>(std::min(count, copiesPerChunk) * patternSize));
-    for (std::uint64_t i = 0; i < std::min(count, copiesPerChunk); ++i)
-        chunk.insert(chunk.end(), pattern, pattern + patternSize);
+    if (file_ == nullptr) return write(pattern, patternSize);
+    if (patternSize > OUTPUT_BUFFER_SIZE) {
+        for (; count > 0; --count)
+            if (!write(pattern, patternSize)) return false;
+        return true;
+    }
+    // Whole copies of the pattern go into the buffer, which is written as it fills.
+    const std::uint64_t copiesPerChunk = OUTPUT_BUFFER_SIZE / patternSize;
     while (count > 0) {
-        std::uint64_t copies = std::min(count, copiesPerChunk);
-        if (!write(chunk.data(), static_cast<std::size_t>(copies * patternSize))) return false;
+        const std::uint64_t copies = std::min(count, copiesPerChunk);
+        const std::size_t bytes = static_cast<std::size_t>(copies) * patternSize;
+        if (pending_.size() + bytes > OUTPUT_BUFFER_SIZE && !flushPending()) return false;
+        const std::size_t at = pending_.size();
+        pending_.resize(at + bytes);
+        for (std::size_t offset = 0; offset < bytes; offset += patternSize)
+            std::memcpy(pending_.data() + at + offset, pattern, patternSize);
+        position_ += bytes;
         count -= copies;
     }
-    return true;
+    return !failed_;
 }
 
 std::FILE* OutputFile::flushedHandle() {
+    if (file_ != nullptr) flushPending();
     if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
     return file_;
 }
@@ -80,6 +106,7 @@ void OutputFile::syncPosition() {
 
 bool OutputFile::close() {
     if (file_ == nullptr) return !failed_;
+    flushPending();
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;

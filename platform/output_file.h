@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vortel {
 
@@ -41,7 +42,10 @@ public:
     bool close();
 
 private:
+    bool flushPending();
+
     std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> pending_;  // bytes not yet handed to the file
     std::uint64_t position_ = 0;
     bool failed_ = false;
 };

@@ -1,0 +1,232 @@
+// Buffered text and binary files against plain byte-at-a-time references, on
+// contents that put carriage returns, line ends and NULs across every buffer
+// boundary a power-of-two buffer could have.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/output_file.h"
+#include "platform/text_file.h"
+
+namespace vortel {
+namespace {
+
+std::filesystem::path scratchFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("vortel-perf-" + std::to_string(::getpid()) + "-" + name);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The reading rules one byte at a time: "\r\n" is a line end, a line end right
+// after maxChars characters stays for the next read, a NUL cuts the line's text,
+// and the read that meets the end of the data sets atEnd.
+class ReferenceReader {
+  public:
+    explicit ReferenceReader(std::string data) : data_(std::move(data)) {}
+
+    void readLine(std::string& line, std::size_t maxChars) {
+        line.clear();
+        std::size_t nulAt = std::string::npos;
+        while (line.size() < maxChars) {
+            const int c = nextByte();
+            if (c < 0) {
+                atEnd_ = true;
+                break;
+            }
+            if (c == '\n')
+                break;
+            if (c == 0 && nulAt == std::string::npos)
+                nulAt = line.size();
+            line.push_back(static_cast<char>(c));
+        }
+        if (nulAt != std::string::npos)
+            line.resize(nulAt);
+    }
+    bool atEnd() const { return atEnd_; }
+
+  private:
+    int nextByte() {
+        if (position_ == data_.size())
+            return -1;
+        const char c = data_[position_++];
+        if (c == '\r' && position_ < data_.size() && data_[position_] == '\n') {
+            ++position_;
+            return '\n';
+        }
+        return static_cast<unsigned char>(c);
+    }
+
+    std::string data_;
+    std::size_t position_ = 0;
+    bool atEnd_ = false;
+};
+
+std::string randomText(std::mt19937& random, std::size_t size) {
+    static const char ALPHABET[] = {'a', 'b', ' ', ';', '\r', '\n', '\0', '\xe9'};
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::string text(size, 'x');
+    for (char& c : text) {
+        const int roll = pick(random);
+        // Mostly line text, so that lines also reach the limits.
+        c = roll < 85 ? static_cast<char>('c' + roll % 20) : ALPHABET[roll % 8];
+    }
+    return text;
+}
+
+// Around every multiple of 4 KB: a carriage return as the last byte before the
+// boundary, followed by a line end, by text, or by another carriage return.
+std::string boundaryText(std::mt19937& random, std::size_t size) {
+    std::string text = randomText(random, size);
+    static const char FOLLOWERS[] = {'\n', 'x', '\r', '\0'};
+    for (std::size_t at = 4096, k = 0; at < size; at += 4096, ++k) {
+        text[at - 1] = '\r';
+        text[at] = FOLLOWERS[k % 4];
+    }
+    return text;
+}
+
+void expectSameLines(const std::string& content, std::size_t limit, const std::string& what) {
+    const auto path = scratchFile("reader");
+    std::ofstream(path, std::ios::binary) << content;
+    TextReader reader;
+    ASSERT_TRUE(reader.open(path.string()));
+    ReferenceReader reference(content);
+    std::string line;
+    std::string expected;
+    for (std::size_t number = 1; !reference.atEnd(); ++number) {
+        reference.readLine(expected, limit);
+        ASSERT_FALSE(reader.atEnd()) << what << ", line " << number;
+        reader.readLine(line, limit);
+        ASSERT_EQ(line, expected) << what << ", line " << number;
+        ASSERT_EQ(reader.atEnd(), reference.atEnd()) << what << ", line " << number;
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(PerfTextReader, AgreesWithTheByteReaderOnShortTrickyFiles) {
+    const std::vector<std::string> contents = {
+        "",
+        "\n",
+        "\r",
+        "\r\n",
+        "\r\r\n",
+        "\n\r",
+        "ab",
+        "ab\r",
+        "ab\r\r",
+        "a\0b\nc",
+        "\0\r\n",
+        std::string(253, 'x') + "\r\n" + "y",
+        std::string(254, 'x') + "\r\n",
+        std::string(254, 'x') + "\n",
+        std::string(255, 'x') + "\r\nz",
+        std::string(600, 'q'),
+        std::string(253, 'x') + "\rz\n",
+        std::string(300, '\0') + "\n",
+    };
+    for (std::size_t limit : {1, 2, 3, 253, 254, 255}) {
+        for (std::size_t i = 0; i < contents.size(); ++i)
+            expectSameLines(contents[i], limit, "content " + std::to_string(i));
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i)
+        expectSameLines(randomText(random, random() % 900), 1 + random() % 300,
+                        "random " + std::to_string(i));
+}
+
+TEST(PerfTextReader, AgreesWithTheByteReaderAcrossBufferBoundaries) {
+    std::mt19937 random(11);
+    for (std::size_t limit : {254, 255, 4096}) {
+        expectSameLines(boundaryText(random, 1100000), limit, "limit " + std::to_string(limit));
+    }
+    // Lines that all end in "\r\n" with one side of the pair on each side of a boundary.
+    std::string pairs;
+    while (pairs.size() < 700000)
+        pairs += std::string(random() % 7, 'k') + "\r\n";
+    expectSameLines(pairs, 254, "pairs");
+}
+
+TEST(PerfTextWriter, KeepsEveryByteInOrderWhateverTheWriteSizes) {
+    const auto path = scratchFile("writer");
+    std::mt19937 random(3);
+    std::string expected;
+    TextWriter writer;
+    ASSERT_TRUE(writer.create(path.string()));
+    for (int i = 0; i < 3000; ++i) {
+        // Sizes from nothing to several buffers' worth.
+        const std::size_t size = i % 500 == 499 ? 700000 + random() % 9 : random() % 400;
+        const std::string text = randomText(random, size);
+        if (i % 2 == 0) {
+            writer.write(text);
+            expected += text;
+        } else {
+            writer.writeLine(text);
+            expected += text + "\n";
+        }
+    }
+    ASSERT_TRUE(writer.close());
+    EXPECT_TRUE(readFile(path) == expected) << "file differs from the bytes written";
+    std::filesystem::remove(path);
+}
+
+void appendPattern(std::string& out, const std::uint8_t* pattern, std::size_t size,
+                   std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i)
+        out.append(reinterpret_cast<const char*>(pattern), size);
+}
+
+TEST(PerfOutputFile, BufferedWritesMatchTheBytesAskedFor) {
+    const auto path = scratchFile("output");
+    ASSERT_TRUE(OutputFile::createEmpty(path.string()));
+    OutputFile output;
+    ASSERT_TRUE(output.openExisting(path.string()));
+    std::mt19937 random(5);
+    std::string expected;
+    const std::uint8_t patterns[][4] = {{0xAB}, {0x12, 0x34}, {1, 2, 3}, {0xDE, 0xAD, 0xBE, 0xEF}};
+    for (int i = 0; i < 4000; ++i) {
+        const int kind = static_cast<int>(random() % 4);
+        if (kind == 0) {
+            const std::uint32_t word = static_cast<std::uint32_t>(random());
+            output.writeWordBigEndian(word);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                expected.push_back(static_cast<char>(word >> shift));
+        } else if (kind == 1) {
+            const std::string bytes = randomText(random, i % 997 == 0 ? 300000 : random() % 64);
+            output.write(bytes.data(), bytes.size());
+            expected += bytes;
+        } else {
+            const std::size_t size = 1 + random() % 4;
+            const std::uint64_t count = i % 1000 == 0 ? 200000 + random() % 7 : random() % 50;
+            output.writeRepeated(patterns[size - 1], size, count);
+            appendPattern(expected, patterns[size - 1], size, count);
+        }
+        ASSERT_EQ(output.position(), expected.size()) << "after step " << i;
+    }
+    // What the ROM finishing sees through the handle is everything written so far.
+    std::FILE* handle = output.flushedHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(std::fseek(handle, 0, SEEK_END), 0);
+    output.syncPosition();
+    EXPECT_EQ(output.position(), expected.size());
+    output.writeWordBigEndian(0x01020304);
+    expected += "\x01\x02\x03\x04";
+    ASSERT_TRUE(output.close());
+    EXPECT_TRUE(readFile(path) == expected) << "file differs from the bytes written";
+    std::filesystem::remove(path);
+}
+
+} // namespace
+} // namespace vortel
