@@ -84,7 +84,24 @@ void MacroNameIndex::buildFallbacks() const {
         const Node& fallback = nodes_[current.fallback];
         current.nextName = fallback.entry != NONE ? current.fallback : fallback.nextName;
     }
+    buildTransitions(order);
     fallbacksBuilt_ = true;
+}
+
+void MacroNameIndex::buildTransitions(const std::vector<std::uint32_t>& byDepth) const {
+    transitions_.clear();
+    if (nodes_.size() > DENSE_NODES) return;
+    // Where the search goes from each node on each byte, fallbacks followed in
+    // advance: a fallback is shallower, so its row is complete before it is used.
+    transitions_.assign(nodes_.size() * 256, ROOT);
+    for (std::uint32_t node : byDepth) {
+        for (std::size_t c = 0; c < 256; ++c) {
+            const std::uint32_t edge = denseEdges_[node * 256 + c];
+            std::uint32_t& next = transitions_[node * 256 + c];
+            if (edge != NONE) next = edge;
+            else if (node != ROOT) next = transitions_[nodes_[node].fallback * 256 + c];
+        }
+    }
 }
 
 template <typename Found>
@@ -92,17 +109,22 @@ void MacroNameIndex::forEachOccurrence(std::string_view text, Found found) const
     if (!fallbacksBuilt_) buildFallbacks();
     std::uint32_t state = ROOT;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        for (;;) {
-            if (auto next = child(state, text[i])) {
-                state = *next;
-                break;
-            }
-            if (state == ROOT) break;
-            state = nodes_[state].fallback;
+        if (!transitions_.empty()) {
+            state = transitions_[state * 256 + static_cast<unsigned char>(text[i])];
+        } else {
+            state = nextState(state, text[i]);
         }
         std::uint32_t named = nodes_[state].entry != NONE ? state : nodes_[state].nextName;
         for (; named != NONE; named = nodes_[named].nextName)
             found(nodes_[named].entry, i + 1 - nodes_[named].depth, i + 1);
+    }
+}
+
+std::uint32_t MacroNameIndex::nextState(std::uint32_t state, char c) const {
+    for (;;) {
+        if (auto next = child(state, c)) return *next;
+        if (state == ROOT) return ROOT;
+        state = nodes_[state].fallback;
     }
 }
 

@@ -75,7 +75,10 @@ private:
     };
 
     std::optional<std::uint32_t> child(std::uint32_t node, char c) const;
+    // The state after `c`, following fallbacks until an edge takes it.
+    std::uint32_t nextState(std::uint32_t state, char c) const;
     void buildFallbacks() const;
+    void buildTransitions(const std::vector<std::uint32_t>& byDepth) const;
     // Calls found(entry, start, end) for every name occurrence in the text.
     template <typename Found>
     void forEachOccurrence(std::string_view text, Found found) const;
@@ -86,6 +89,9 @@ private:
     // every line, and most tables have far fewer nodes.
     static constexpr std::uint32_t DENSE_NODES = 4096;
     std::vector<std::uint32_t> denseEdges_ = std::vector<std::uint32_t>(256, NONE);
+    // With no more than DENSE_NODES nodes: the next state for every node and
+    // byte, so the search takes one step per byte; derived with the fallbacks.
+    mutable std::vector<std::uint32_t> transitions_;
     // Fallbacks are derived on the first search; the table is complete by then.
     mutable std::vector<Node> nodes_{Node{}};
     mutable bool fallbacksBuilt_ = true;
