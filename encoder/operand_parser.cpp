@@ -1,5 +1,7 @@
 #include "encoder/operand_parser.h"
 
+#include <algorithm>
+
 #include "expr/expression.h"
 #include "symbols/symbol_table.h"
 
@@ -72,6 +74,17 @@ DiagnosticCode parseExpression(AssemblyState& state, std::string_view line, std:
     return DIAG_OK;
 }
 
+// Back to the state of a value-initialised list. Only the operands up to the
+// count, and the three that the short forms fill in, are ever written, so only
+// those can hold anything but zeros.
+void clearOperands(OperandList& operands) {
+    const auto used = static_cast<std::size_t>(std::clamp<int>(operands.count, 3, MAX_OPERANDS) + 1);
+    std::fill_n(operands.value.begin(), used, 0u);
+    std::fill_n(operands.type.begin(), used, std::uint16_t{0});
+    std::fill_n(operands.text.begin(), used, std::uint16_t{0});
+    operands.count = 0;
+}
+
 }  // namespace
 
 std::size_t skipDelimiters(std::string_view line, std::size_t position) {
@@ -81,7 +94,7 @@ std::size_t skipDelimiters(std::string_view line, std::size_t position) {
 
 DiagnosticCode parseOperands(AssemblyState& state, std::string_view line, std::size_t position,
                              OperandList& operands, int maxCount) {
-    operands = OperandList{};
+    clearOperands(operands);
     operands.line = line;
     if (maxCount > MAX_OPERANDS) maxCount = MAX_OPERANDS;
     ParserState parser;

@@ -39,6 +39,12 @@ bool OutputFile::flushPending() {
     return !failed_;
 }
 
+void OutputFile::append(const std::uint8_t* bytes, std::size_t size) {
+    const std::size_t at = pending_.size();
+    pending_.resize(at + size);
+    std::memcpy(pending_.data() + at, bytes, size);
+}
+
 bool OutputFile::write(const void* data, std::size_t size) {
     if (file_ == nullptr) {
         failed_ = true;
@@ -48,7 +54,7 @@ bool OutputFile::write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     position_ += size;
     if (pending_.size() + size <= OUTPUT_BUFFER_SIZE) {
-        pending_.insert(pending_.end(), bytes, bytes + size);
+        append(bytes, size);
         return !failed_;
     }
     if (!flushPending()) return false;
@@ -56,7 +62,7 @@ bool OutputFile::write(const void* data, std::size_t size) {
         if (std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
         return !failed_;
     }
-    pending_.insert(pending_.end(), bytes, bytes + size);
+    append(bytes, size);
     return true;
 }
 

@@ -43,6 +43,7 @@ public:
 
 private:
     bool flushPending();
+    void append(const std::uint8_t* bytes, std::size_t size);  // within the buffer's room
 
     std::FILE* file_ = nullptr;
     std::vector<std::uint8_t> pending_;  // bytes not yet handed to the file
