@@ -2,13 +2,41 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace vortel {
 
 namespace {
-constexpr std::size_t READ_BUFFER_SIZE = 1 << 16;
+
+constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
+constexpr std::size_t WRITE_BUFFER_SIZE = 1 << 18;
+
+// The first line end or NUL among `size` bytes, or null; eight bytes at a time.
+// (x - ONES) & ~x & HIGHS marks the zero bytes of x, falsely only above a true
+// one, so the lowest mark over v and v ^ NEWLINES is the first hit.
+const char* findLineEndOrNul(const char* bytes, std::size_t size) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    constexpr std::uint64_t NEWLINES = ONES * '\n';
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, bytes + i, 8);
+            const std::uint64_t x = v ^ NEWLINES;
+            const std::uint64_t found = ((v - ONES) & ~v & HIGHS) | ((x - ONES) & ~x & HIGHS);
+            if (found != 0) return bytes + i + (std::countr_zero(found) >> 3);
+        }
+    }
+    for (; i < size; ++i)
+        if (bytes[i] == '\n' || bytes[i] == '\0') return bytes + i;
+    return nullptr;
 }
+
+}  // namespace
 
 bool isReadableRegularFile(const std::string& path) {
     struct stat info {};
@@ -66,15 +94,37 @@ void TextReader::readLine(std::string& line, std::size_t maxChars) {
     }
     std::size_t nulAt = std::string::npos;
     while (line.size() < maxChars) {
-        int c = nextByte();
-        if (c < 0) {
+        if (bufferPos_ == bufferLen_ && !refill()) {
             atEnd_ = true;
             break;
         }
-        if (c == '\n') break;
-        if (c == 0 && nulAt == std::string::npos) nulAt = line.size();
-        line.push_back(static_cast<char>(c));
+        // Whole stretches up to the line end at once; only a carriage return
+        // at the end of a stretch needs the byte after it, which may not be
+        // buffered yet.
+        const char* begin = buffer_.data() + bufferPos_;
+        const std::size_t span = std::min(bufferLen_ - bufferPos_, maxChars - line.size());
+        const char* newline = findLineEndOrNul(begin, span);
+        while (newline != nullptr && *newline == '\0') {
+            const auto offset = static_cast<std::size_t>(newline - begin);
+            if (nulAt == std::string::npos) nulAt = line.size() + offset;
+            newline = findLineEndOrNul(newline + 1, span - offset - 1);
+        }
+        if (newline != nullptr) {
+            const char* stop = newline;
+            if (stop != begin && stop[-1] == '\r') --stop;
+            line.append(begin, stop);
+            bufferPos_ += static_cast<std::size_t>(newline - begin) + 1;
+            break;
+        }
+        std::size_t take = span;
+        if (begin[span - 1] == '\r') --take;
+        line.append(begin, take);
+        bufferPos_ += take;
+        if (take == span) continue;
+        if (nextByte() == '\n') break;
+        line.push_back('\r');
     }
+    // A NUL ends the line's text, as it did for the original C strings.
     if (nulAt != std::string::npos) line.resize(nulAt);
 }
 
@@ -83,9 +133,17 @@ TextWriter::~TextWriter() { close(); }
 bool TextWriter::create(const std::string& path) {
     close();
     failed_ = false;
+    pending_.clear();
+    pending_.reserve(WRITE_BUFFER_SIZE);
     file_ = std::fopen(path.c_str(), "wb");
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, READ_BUFFER_SIZE);
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
+}
+
+void TextWriter::flushPending() {
+    if (pending_.empty()) return;
+    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
+    pending_.clear();
 }
 
 void TextWriter::write(std::string_view text) {
@@ -93,8 +151,14 @@ void TextWriter::write(std::string_view text) {
         failed_ = true;
         return;
     }
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        failed_ = true;
+    if (pending_.size() + text.size() > WRITE_BUFFER_SIZE) {
+        flushPending();
+        if (text.size() > WRITE_BUFFER_SIZE) {
+            if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+            return;
+        }
+    }
+    pending_.append(text);
 }
 
 void TextWriter::writeLine(std::string_view text) {
@@ -104,6 +168,7 @@ void TextWriter::writeLine(std::string_view text) {
 
 bool TextWriter::close() {
     if (file_ == nullptr) return !failed_;
+    flushPending();
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;

@@ -51,7 +51,7 @@ private:
 };
 
 // Buffered text output; every line end is "\n". Failures are remembered and
-// reported by close().
+// reported by close(); nothing reaches the file before a buffer fills or close().
 class TextWriter {
 public:
     TextWriter() = default;
@@ -67,7 +67,10 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    void flushPending();
+
     std::FILE* file_ = nullptr;
+    std::string pending_;  // written in large blocks, not one call per line
     bool failed_ = false;
 };
 
