@@ -22,6 +22,7 @@ struct Sweep {
     std::string fileName;
     bool skipping = false;  // inside the text of a macros-only include
     std::vector<std::optional<MacroMatch>> matches;  // per position of the current line
+    ArgumentList arguments;                          // of the current invocation
 };
 
 // Where the rewrite goes on after an invocation, or the failure it reported.
@@ -53,7 +54,8 @@ Invocation invoke(const MacroMatch& match, const std::string& line, Sweep& sweep
                                 line);
     };
     if (charAt(line, match.end) != '(') return {report(DIAG_MACRO_PARAMETER_COUNT), 0};
-    const ArgumentList list = splitArguments(line, match.end + 1);
+    ArgumentList& list = sweep.arguments;
+    splitArguments(line, match.end + 1, list);
     if (list.arguments.size() != macro.parameterCount)
         return {report(DIAG_MACRO_PARAMETER_COUNT), 0};
     if (std::any_of(list.arguments.begin(), list.arguments.end(),
@@ -145,18 +147,14 @@ void handleHashLine(const std::string& line, Sweep& sweep) {
 
 }  // namespace
 
-void SweepOutput::write(std::string_view text) {
-    if (overLimit_) return;
-    if (text.size() > limit_ - written_) {
-        overLimit_ = true;
-        return;
-    }
-    written_ += text.size();
-    writer_.write(text);
-}
-
 ArgumentList splitArguments(std::string_view line, std::size_t start) {
     ArgumentList list;
+    splitArguments(line, start, list);
+    return list;
+}
+
+void splitArguments(std::string_view line, std::size_t start, ArgumentList& list) {
+    list.arguments.clear();
     std::size_t depth = 1;
     std::size_t argumentStart = start;
     for (std::size_t position = start; position < line.size(); ++position) {
@@ -166,7 +164,7 @@ ArgumentList splitArguments(std::string_view line, std::size_t start) {
         } else if (c == ')' && --depth == 0) {
             list.arguments.push_back(line.substr(argumentStart, position - argumentStart));
             list.end = position + 1;
-            return list;
+            return;
         } else if (c == ',' && depth == 1) {
             list.arguments.push_back(line.substr(argumentStart, position - argumentStart));
             argumentStart = position + 1;
@@ -174,12 +172,11 @@ ArgumentList splitArguments(std::string_view line, std::size_t start) {
     }
     list.arguments.push_back(line.substr(std::min(argumentStart, line.size())));
     list.end = line.size();
-    return list;
 }
 
 int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,
                  SweepOutput& output, bool firstSweep, Diagnostics& diagnostics) {
-    Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false, {}};
+    Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false, {}, {}};
     std::string line;
     while (!input.atEnd()) {
         sweep.counter.beforeLine();

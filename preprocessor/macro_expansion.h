@@ -19,7 +19,15 @@ namespace vortel {
 class SweepOutput {
 public:
     SweepOutput(TextWriter& writer, std::uint64_t byteLimit) : writer_(writer), limit_(byteLimit) {}
-    void write(std::string_view text);
+    void write(std::string_view text) {
+        if (overLimit_) return;
+        if (text.size() > limit_ - written_) {
+            overLimit_ = true;
+            return;
+        }
+        written_ += text.size();
+        writer_.write(text);
+    }
     void writeLine(std::string_view text) {
         write(text);
         write("\n");
@@ -46,6 +54,8 @@ struct ArgumentList {
 // Splits an argument list that starts just after its '('. Commas inside nested
 // parentheses belong to the argument; a list without its ')' ends with the line.
 ArgumentList splitArguments(std::string_view line, std::size_t start);
+// The same into a list whose room is kept from one invocation to the next.
+void splitArguments(std::string_view line, std::size_t start, ArgumentList& list);
 
 // 0 on success, nonzero after a diagnostic.
 int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,

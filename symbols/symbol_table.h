@@ -124,4 +124,36 @@ private:
     std::size_t longestName_ = 0;
 };
 
+// Inline: every symbol reference of every pass comes through here.
+template <typename Equal>
+inline std::optional<std::uint32_t> SymbolTable::SlotIndex::find(std::uint64_t hash,
+                                                                 Equal equal) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask; slots_[at] != 0;
+         at = (at + 1) & mask) {
+        const std::uint64_t slot = slots_[at];
+        const auto index = static_cast<std::uint32_t>(slot) - 1;
+        if (static_cast<std::uint32_t>(slot >> 32) == tag && equal(index)) return index;
+    }
+    return std::nullopt;
+}
+
+inline std::optional<std::uint32_t> SymbolTable::findFolded(std::string_view text,
+                                                            std::size_t start, std::size_t length,
+                                                            std::uint64_t hash) const {
+    if (length == 0) return std::nullopt;
+    const auto equal = [&](std::uint32_t index) {
+        const std::string& name = records_[index].name;
+        if (name.size() != length + 1) return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (foldLower(text[start + i]) != name[i]) return false;
+        return true;
+    };
+    // Built-ins come first in table order, so a built-in match is the first match.
+    if (auto found = builtinSlots_.find(hash, equal)) return found;
+    return labelSlots_.find(hash, equal);
+}
+
 }  // namespace vortel
