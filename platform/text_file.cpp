@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vortel {
 
 namespace {
@@ -22,6 +26,17 @@ const char* findLineEndOrNul(const char* bytes, std::size_t size) {
     constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
     constexpr std::uint64_t NEWLINES = ONES * '\n';
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor compares them in one step.
+    const __m128i newlines = _mm_set1_epi8('\n');
+    const __m128i zeros = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, newlines), _mm_cmpeq_epi8(v, zeros)));
+        if (hits != 0) return bytes + i + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= size; i += 8) {
             std::uint64_t v;
