@@ -69,6 +69,7 @@ bool TextReader::open(const std::string& path) {
     buffer_.resize(READ_BUFFER_SIZE);
     bufferPos_ = bufferLen_ = 0;
     atEnd_ = false;
+    failed_ = false;
     pendingNewline_ = false;
     return true;
 }
@@ -82,6 +83,7 @@ bool TextReader::refill() {
     if (file_ == nullptr) return false;
     bufferLen_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     bufferPos_ = 0;
+    if (bufferLen_ == 0 && std::ferror(file_)) failed_ = true;
     return bufferLen_ > 0;
 }
 

@@ -36,6 +36,9 @@ public:
 
     // Set once a read has met the end of the file (feof semantics).
     bool atEnd() const { return atEnd_; }
+    // Set when the end was a read error rather than the end of the file, so a
+    // file that cannot be read does not pass for a short one.
+    bool failed() const { return failed_; }
 
 private:
     int nextByte();   // -1 at end of file; "\r\n" comes back as '\n'
@@ -47,6 +50,7 @@ private:
     std::size_t bufferPos_ = 0;
     std::size_t bufferLen_ = 0;
     bool atEnd_ = false;
+    bool failed_ = false;
     bool pendingNewline_ = false;
 };
 

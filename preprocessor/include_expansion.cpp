@@ -72,6 +72,10 @@ int includeFile(const std::string& name, bool macrosOnly, unsigned depth, Includ
         ++run.lineTotal;
         // The read that meets the end yields an empty line, handled like any other.
         reader.readLine(line, LINE_READ_LIMIT);
+        if (reader.failed()) {
+            run.state.console() << "\nError reading input file " << name << "\n";
+            return 1;
+        }
         if (const int result = handleSourceLine(line, file, run); result != 0) return result;
     }
     return 0;
