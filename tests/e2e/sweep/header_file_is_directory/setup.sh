@@ -1,0 +1,2 @@
+# The label header file cannot be created.
+mkdir out

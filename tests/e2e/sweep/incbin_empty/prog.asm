@@ -1,0 +1,3 @@
+before: nop
+ incbin "empty.bin"
+after: dw before, after

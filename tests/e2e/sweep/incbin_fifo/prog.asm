@@ -1,0 +1,2 @@
+ nop
+ incbin "pipe.bin"

@@ -1,0 +1,2 @@
+# A FIFO with no writer: opening it for reading would block forever.
+mkfifo pipe.bin

@@ -1,0 +1,3 @@
+ nop
+ incbin "mem.bin"
+ nop

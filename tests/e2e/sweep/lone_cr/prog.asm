@@ -1,0 +1,2 @@
+start: nop nop
+ nop

@@ -1,0 +1,2 @@
+#define TWICE TWICE TWICE
+ TWICE

@@ -1,0 +1,3 @@
+#define PING PONG
+#define PONG PING
+ PING

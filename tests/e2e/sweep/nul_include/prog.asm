@@ -1,0 +1,3 @@
+ nop
+#include zeros.inc
+ nop
