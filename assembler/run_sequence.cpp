@@ -1,6 +1,9 @@
 #include "assembler/run_sequence.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "assembler/assembly_state.h"
 #include "assembler/label_header.h"
@@ -63,6 +66,22 @@ int sendToV64jr(const std::string& outputName, RunEnvironment& environment) {
     return uploadToV64jr(outputName, io, table, environment.out);
 }
 
+// The run creates "temp.tmp" before it reads the source, and later writes
+// "temp2.tmp", the output and the label header file, then deletes the first
+// two; a source that is one of them would be lost. Returns that file's name.
+std::optional<std::string> fileThatWouldReplaceSource(const RunOptions& options,
+                                                      const std::string& programDirectory) {
+    std::vector<std::string> written{FIRST_STREAM_NAME, FINAL_STREAM_NAME, *options.outputName};
+    if (options.makeHeader) written.push_back(*options.headerName);
+    for (const std::string& source : {*options.sourceName, programDirectory + *options.sourceName}) {
+        for (const std::string& name : written) {
+            std::error_code notThere;
+            if (std::filesystem::equivalent(source, name, notThere)) return name;
+        }
+    }
+    return std::nullopt;
+}
+
 void printWarningLine(std::ostream& out, std::int32_t warningCount) {
     out << warningCount << " warning" << (warningCount == 1 ? " " : "s ") << "generated.\n";
 }
@@ -93,6 +112,12 @@ int runAssembler(const std::vector<std::string>& argv, RunEnvironment& environme
     AssemblyState state;
     state.diagnostics.out = &out;
     state.programDirectory = findProgramDirectory(programPath);
+    if (auto name = fileThatWouldReplaceSource(options, state.programDirectory)) {
+        out << "Error: " << *name << " would overwrite the source file " << *options.sourceName
+            << ".\n";
+        out.flush();
+        return EXIT_FILE_FAILURE;
+    }
 
     out << "Preprocessing .";
     if (preprocessSource(*options.sourceName, state) != 0) {

@@ -1,0 +1,2 @@
+; The header name derived from prog.h is prog.h.
+start: nop
