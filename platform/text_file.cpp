@@ -16,7 +16,6 @@ namespace vortel {
 namespace {
 
 constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
-constexpr std::size_t WRITE_BUFFER_SIZE = 1 << 18;
 
 // The first line end or NUL among `size` bytes, or null; eight bytes at a time.
 // (x - ONES) & ~x & HIGHS marks the zero bytes of x, falsely only above a true
@@ -163,24 +162,17 @@ void TextWriter::flushPending() {
     pending_.clear();
 }
 
-void TextWriter::write(std::string_view text) {
+void TextWriter::writeThrough(std::string_view text) {
     if (file_ == nullptr) {
         failed_ = true;
         return;
     }
-    if (pending_.size() + text.size() > WRITE_BUFFER_SIZE) {
-        flushPending();
-        if (text.size() > WRITE_BUFFER_SIZE) {
-            if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
-            return;
-        }
+    flushPending();
+    if (text.size() > WRITE_BUFFER_SIZE) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+        return;
     }
     pending_.append(text);
-}
-
-void TextWriter::writeLine(std::string_view text) {
-    write(text);
-    write("\n");
 }
 
 bool TextWriter::close() {

@@ -65,13 +65,25 @@ public:
 
     bool create(const std::string& path);   // create or truncate
     bool isOpen() const { return file_ != nullptr; }
-    void write(std::string_view text);
-    void writeLine(std::string_view text);
+    // Inline while the text fits the buffer: the sweeps write several pieces a line.
+    void write(std::string_view text) {
+        if (file_ != nullptr && pending_.size() + text.size() <= WRITE_BUFFER_SIZE)
+            pending_.append(text);
+        else
+            writeThrough(text);
+    }
+    void writeLine(std::string_view text) {
+        write(text);
+        write("\n");
+    }
     bool close();   // false when any write or the close failed
     bool failed() const { return failed_; }
 
 private:
+    static constexpr std::size_t WRITE_BUFFER_SIZE = 1 << 18;
+
     void flushPending();
+    void writeThrough(std::string_view text);  // flushes first; the rare path
 
     std::FILE* file_ = nullptr;
     std::string pending_;  // written in large blocks, not one call per line
