@@ -80,6 +80,8 @@ void SymbolTable::SlotIndex::insert(std::uint64_t hash, std::uint32_t index) {
 
 void SymbolTable::allocate(std::uint32_t capacity) {
     records_.clear();
+    repeatedNames_ = false;
+    nextGuess_ = 0;
     records_.reserve(capacity);
     builtinSlots_.reset(BUILTIN_SYMBOLS);
     labelSlots_.reset(capacity > BUILTIN_SYMBOLS ? capacity - BUILTIN_SYMBOLS : 0);
@@ -98,6 +100,7 @@ void SymbolTable::reindexLabels() {
 
 void SymbolTable::append(std::string_view foldedName, std::uint32_t value, std::uint16_t kind,
                          bool known) {
+    if (!repeatedNames_ && findExact(foldedName)) repeatedNames_ = true;
     SymbolRecord record;
     record.name.reserve(foldedName.size() + 1);
     record.name.append(foldedName);
@@ -144,10 +147,23 @@ std::uint32_t SymbolTable::appendLabel(std::string_view foldedName) {
 
 std::optional<std::uint32_t> SymbolTable::findSymbol(std::string_view text,
                                                      std::size_t start) const {
+    // Labels are defined in the order they were loaded, so the record after the
+    // last one found is the likely answer, and it is still in the cache. With
+    // no name twice in the table, a record that matches is the first match.
+    if (!repeatedNames_ && nextGuess_ < records_.size()) {
+        const std::string& name = records_[nextGuess_].name;
+        const std::size_t length = name.size() - 1;
+        std::size_t i = 0;
+        while (i < length && foldLower(charAt(text, start + i)) == name[i]) ++i;
+        if (length > 0 && i == length && !isSymbolChar(charAt(text, start + length)))
+            return nextGuess_++;
+    }
     NameHash hash;
     std::size_t end = start;
     for (; end < text.size() && isSymbolChar(text[end]); ++end) hash.add(foldLower(text[end]));
-    return findFolded(text, start, end - start, hash.value());
+    const auto found = findFolded(text, start, end - start, hash.value());
+    if (found) nextGuess_ = *found + 1;
+    return found;
 }
 
 std::optional<std::uint32_t> SymbolTable::findExact(std::string_view foldedName) const {

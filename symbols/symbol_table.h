@@ -120,6 +120,8 @@ private:
     SlotIndex builtinSlots_;
     SlotIndex labelSlots_;
     std::array<bool, 256> usedBytes_{};
+    bool repeatedNames_ = false;  // some name was added twice
+    mutable std::uint32_t nextGuess_ = 0;  // the record after findSymbol's last answer
     std::uint32_t capacity_ = 0;
     std::size_t longestName_ = 0;
 };

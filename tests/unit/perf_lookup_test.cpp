@@ -128,6 +128,36 @@ TEST(PerfSymbolTable, ARepeatedNameIsFoundAtItsFirstRecord) {
     EXPECT_EQ(linearSymbol(symbols, "TWICE:", 0), first);
 }
 
+TEST(PerfSymbolTable, LookupsInLoadingOrderAgreeWithTheRecordScan) {
+    // The order a pass defines labels in, with near misses and repeats between them.
+    std::mt19937 random(19);
+    const std::vector<std::string> labels = labelNames(random, 400);
+    for (bool repeat : {false, true}) {
+        SymbolTable symbols;
+        symbols.allocate(0);
+        symbols.addBuiltinSymbols();
+        for (const std::string& label : labels)
+            symbols.appendLabel(label);
+        // A name entered twice: the first record must still be the answer.
+        if (repeat)
+            symbols.appendLabel(labels[7]);
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& label : labels) {
+                for (const std::string& text :
+                     {label, label + ":", label + "x", "\t" + label, label, label + " nop"}) {
+                    ASSERT_EQ(symbols.findSymbol(text, 0), linearSymbol(symbols, text, 0))
+                        << "\"" << text << "\"" << (repeat ? " with a repeated name" : "");
+                }
+            }
+        }
+        // Right after the last label the next record is the repeated one.
+        symbols.findSymbol(labels.back(), 0);
+        EXPECT_EQ(symbols.findSymbol(labels[7], 0), linearSymbol(symbols, labels[7], 0));
+        for (const char* text : {"", ":", " x", "r0", "zero:"})
+            EXPECT_EQ(symbols.findSymbol(text, 0), linearSymbol(symbols, text, 0)) << text;
+    }
+}
+
 TEST(PerfExpressionNumbers, DigitsOfEveryBaseAgreeWithTheDigitWalk) {
     const std::string digits = "0123456789abcdef";
     AssemblyState state;
