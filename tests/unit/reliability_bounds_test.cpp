@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,23 @@ TEST_P(SweepBounds, StaysWithinTimeAndMemory) {
     ScratchDirectory scratch;
     const ChildRun run = runSweepCase(SWEEP_DIRECTORY / GetParam(), scratch);
     ASSERT_GE(run.status, 0) << "the program did not exit normally";
+    EXPECT_LT(run.cpuSeconds, CPU_SECONDS_LIMIT);
+    EXPECT_LT(run.maxRssKilobytes, RESIDENT_KILOBYTES_LIMIT);
+}
+
+// A macro that doubles itself runs until a sweep writes 64 MB. It lives here
+// rather than in the sweep because the sanitizers' build needs most of a
+// minute for it; the fuzzers meet such expansions all the time under them.
+TEST(SweepBoundsOfMacros, DoublingMacroStopsAtTheSweepBound) {
+    if (!MEASURED_BUILD) GTEST_SKIP() << "the limits hold for the normal build only";
+    ScratchDirectory scratch;
+    const std::string source = "#define TWICE TWICE TWICE\n TWICE\n";
+    std::ofstream(scratch.work() / "prog.asm") << source;
+    const ChildRun run = runChild({"vortel", "prog"}, scratch.work(), programPath("vortel"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find(" . . .\nError: Macro expansion does not end.\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(slurp(scratch.work() / "prog.asm"), source);
     EXPECT_LT(run.cpuSeconds, CPU_SECONDS_LIMIT);
     EXPECT_LT(run.maxRssKilobytes, RESIDENT_KILOBYTES_LIMIT);
 }

@@ -1,2 +1,0 @@
-#define TWICE TWICE TWICE
- TWICE
