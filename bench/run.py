@@ -80,7 +80,7 @@ def time_all(vortel, folder, runs, warmup):
     subprocess.run(arguments, check=True, stdout=subprocess.DEVNULL)
     with open(export) as f:
         results = json.load(f)["results"]
-    return {r["command"]: (r["mean"], r["stddev"], r["min"]) for r in results}
+    return {r["command"]: (r["mean"], r["stddev"], r["user"] + r["system"]) for r in results}
 
 
 def machine_line():
@@ -114,22 +114,25 @@ def main():
             sys.exit(f"{tool} not found (Debian: hyperfine, binutils-mips-linux-gnu, time)")
     vortel = os.path.abspath(args.vortel)
     print(f"Machine: {machine_line()}\n")
-    print("| lines | program | wall time (mean ± sd) | lines/s | peak RSS | GNU time / this |")
-    print("|---:|---|---:|---:|---:|---:|")
+    print(f"Runs: {args.runs} timed after {args.warmup} warm-up, peak RSS the largest of 3\n")
+    print("| lines | program | wall time (mean ± sd) | lines/s | CPU time (user + sys) | peak RSS "
+          "| GNU wall / this | GNU CPU / this |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|")
     means = {}
     for lines in (int(x) for x in args.sizes.split(",")):
         folder = os.path.abspath(os.path.join(args.out, f"lines{lines}"))
         generate(lines, folder)
         output_bytes = check_outputs(vortel, folder)
         timings = time_all(vortel, folder, args.runs, args.warmup)
-        gnu_mean = timings["GNU as + objcopy"][0]
+        gnu_mean, _, gnu_cpu = timings["GNU as + objcopy"]
         for name, (cwd, command) in commands(vortel, folder).items():
-            mean, sd, _ = timings[name]
+            mean, sd, cpu = timings[name]
             means[(lines, name)] = mean
             rss = peak_rss_kb(cwd, command, 3) / 1024
             print(f"| {lines:,} | {name} | {mean * 1000:,.0f} ± {sd * 1000:,.0f} ms | "
-                  f"{lines / mean:,.0f} | {rss:,.1f} MB | {gnu_mean / mean:.2f} |")
-        print(f"|  | output: {output_bytes:,} bytes, identical for all three |  |  |  |  |")
+                  f"{lines / mean:,.0f} | {cpu * 1000:,.0f} ms | {rss:,.1f} MB | "
+                  f"{gnu_mean / mean:.2f} | {gnu_cpu / cpu:.2f} |")
+        print(f"|  | output: {output_bytes:,} bytes, identical for all three |  |  |  |  |  |  |")
     for name in ("vortel", "vortel, macros", "GNU as + objcopy"):
         if (100000, name) in means and (1000000, name) in means:
             print(f"\n1M / 100k lines, {name}: "
