@@ -88,7 +88,64 @@ void printWarningLine(std::ostream& out, std::int32_t warningCount) {
 
 }  // namespace
 
-int runAssembler(const std::vector<std::string>& argv, RunEnvironment& environment) {
+namespace {
+
+// Preprocessing and symbol loading; an exit status when the run ends there.
+std::optional<int> prepareAssembly(const RunOptions& options, AssemblyState& state) {
+    std::ostream& out = state.console();
+    if (auto name = fileThatWouldReplaceSource(options, state.programDirectory)) {
+        out << "Error: " << *name << " would overwrite the source file " << *options.sourceName
+            << ".\n";
+        return EXIT_FILE_FAILURE;
+    }
+    out << "Preprocessing .";
+    if (preprocessSource(*options.sourceName, state) != 0) return EXIT_WARNINGS_OR_PREPROCESSING;
+    return loadSymbols(state);
+}
+
+// Upload and label header file after passes that did not halt.
+std::optional<int> deliverResults(const RunOptions& options, const AssemblyState& state,
+                                  RunEnvironment& environment) {
+    std::ostream& out = environment.out;
+    if (options.sendImage && sendToV64jr(*options.outputName, environment) != 0)
+        return EXIT_FILE_FAILURE;
+    if (options.makeHeader) {
+        out << "Creating header " << *options.headerName << " . . .\n";
+        if (!writeLabelHeader(state, *options.headerName, *options.outputName)) {
+            out << "Error writing header file " << *options.headerName << ".\n";
+            return EXIT_FILE_FAILURE;
+        }
+    }
+    return std::nullopt;
+}
+
+int assembleSource(const RunOptions& options, const std::string& programPath,
+                   std::uint32_t startTick, RunEnvironment& environment) {
+    std::ostream& out = environment.out;
+    AssemblyState state;
+    state.diagnostics.out = &out;
+    state.programDirectory = findProgramDirectory(programPath);
+    if (auto status = prepareAssembly(options, state)) return *status;
+
+    out << "Assembling " << *options.sourceName << " to " << *options.outputName << " . . .\n";
+    const PassLoopResult passes = runPassLoop(options, state, FINAL_STREAM_NAME);
+    if (passes.outcome == PassLoopOutcome::Failed) return passes.exitStatus;
+    if (passes.outcome == PassLoopOutcome::Halted) return EXIT_HALTED;
+    if (auto status = deliverResults(options, state, environment)) return *status;
+    out.flush();
+
+    printStatistics(out, environment.clock.ticks() - startTick, passes.totalLines, passes.size);
+    if (state.diagnostics.warningCount > 0) {
+        printWarningLine(out, state.diagnostics.warningCount);
+        return EXIT_WARNINGS_OR_PREPROCESSING;
+    }
+    // Only a clean run removes the work files; every other ending leaves them for inspection.
+    std::remove(FIRST_STREAM_NAME);
+    std::remove(FINAL_STREAM_NAME);
+    return EXIT_CLEAN;
+}
+
+int runCommandLine(const std::vector<std::string>& argv, RunEnvironment& environment) {
     std::ostream& out = environment.out;
     const std::uint32_t startTick = environment.clock.ticks();
     printBanner(out);
@@ -100,67 +157,21 @@ int runAssembler(const std::vector<std::string>& argv, RunEnvironment& environme
     switch (parseCommandLine(arguments, options)) {
     case CommandLineRequest::ShowAbout:
         printAbout(out);
-        out.flush();
         return EXIT_CLEAN;
     case CommandLineRequest::ShowUsage:
         printUsage(out, programPath, environment.key);
-        out.flush();
         return EXIT_FILE_FAILURE;
     case CommandLineRequest::Assemble: break;
     }
+    return assembleSource(options, programPath, startTick, environment);
+}
 
-    AssemblyState state;
-    state.diagnostics.out = &out;
-    state.programDirectory = findProgramDirectory(programPath);
-    if (auto name = fileThatWouldReplaceSource(options, state.programDirectory)) {
-        out << "Error: " << *name << " would overwrite the source file " << *options.sourceName
-            << ".\n";
-        out.flush();
-        return EXIT_FILE_FAILURE;
-    }
+}  // namespace
 
-    out << "Preprocessing .";
-    if (preprocessSource(*options.sourceName, state) != 0) {
-        out.flush();
-        return EXIT_WARNINGS_OR_PREPROCESSING;
-    }
-    if (auto status = loadSymbols(state)) {
-        out.flush();
-        return *status;
-    }
-
-    out << "Assembling " << *options.sourceName << " to " << *options.outputName << " . . .\n";
-    const PassLoopResult passes = runPassLoop(options, state, FINAL_STREAM_NAME);
-    if (passes.outcome == PassLoopOutcome::Failed) {
-        out.flush();
-        return passes.exitStatus;
-    }
-    const bool halted = passes.outcome == PassLoopOutcome::Halted;
-    if (options.sendImage && !halted && sendToV64jr(*options.outputName, environment) != 0) {
-        out.flush();
-        return EXIT_FILE_FAILURE;
-    }
-    if (options.makeHeader && !halted) {
-        out << "Creating header " << *options.headerName << " . . .\n";
-        if (!writeLabelHeader(state, *options.headerName, *options.outputName)) {
-            out << "Error writing header file " << *options.headerName << ".\n";
-            out.flush();
-            return EXIT_FILE_FAILURE;
-        }
-    }
-    out.flush();
-    if (halted) return EXIT_HALTED;
-
-    printStatistics(out, environment.clock.ticks() - startTick, passes.totalLines, passes.size);
-    if (state.diagnostics.warningCount > 0) {
-        printWarningLine(out, state.diagnostics.warningCount);
-        out.flush();
-        return EXIT_WARNINGS_OR_PREPROCESSING;
-    }
-    std::remove(FIRST_STREAM_NAME);
-    std::remove(FINAL_STREAM_NAME);
-    out.flush();
-    return EXIT_CLEAN;
+int runAssembler(const std::vector<std::string>& argv, RunEnvironment& environment) {
+    const int status = runCommandLine(argv, environment);
+    environment.out.flush();
+    return status;
 }
 
 }  // namespace vortel
