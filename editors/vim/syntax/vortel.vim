@@ -1,0 +1,143 @@
+" Vim syntax file
+" Language:    vortel assembly (N64, MIPS R4300i)
+" Filenames:   *.asm, *.inc
+
+if exists('b:current_syntax')
+  finish
+endif
+let s:cpo_save = &cpo
+set cpo&vim
+
+let s:machine = split(
+      \ 'syscall daddiu dmultu dsll32 dsra32 dsrl32 addiu break cache daddi daddu dmult dsllv'
+      \ . ' dsrav dsrlv dsubu multu sltiu addi addu andi dadd ddiv divu dsll dsra dsrl dsub eret'
+      \ . ' mfc0 mfhi mflo mtc0 mthi mtlo mult negu sllv slti sltu srav srlv subu sync xori add'
+      \ . ' and div lbu ldl ldr lhu lld lui lwl lwr lwu neg nop nor ori scd sdl sdr sll slt sra'
+      \ . ' srl sub swl swr xor lb ld lh ll lw or sb sc sd sh sw')
+
+let s:branch = split(
+      \ 'bgezall bltzall bgezal bltzal beqzl bgezl bgtzl blezl bltzl bnezl beql beqz bgez bgtz'
+      \ . ' blez bltz bnel bnez jalr beq bne jal jr j')
+
+let s:pseudo = split(
+      \ 'move la li')
+
+let s:data = split(
+      \ 'incbin dcb dch dcw db dh dw')
+
+let s:control = split(
+      \ 'assert objend offset report watch obj org')
+
+let s:gpr = split(
+      \ 'zero r00 r01 r02 r03 r04 r05 r06 r07 r08 r09 r10 r11 r12 r13 r14 r15 r16 r17 r18 r19'
+      \ . ' r20 r21 r22 r23 r24 r25 r26 r27 r28 r29 r30 r31 a0 a1 a2 a3 at gp k0 k1 r0 r1 r2 r3'
+      \ . ' r4 r5 r6 r7 r8 r9 ra s0 s1 s2 s3 s4 s5 s6 s7 s8 sp t0 t1 t2 t3 t4 t5 t6 t7 t8 t9 v0'
+      \ . ' v1')
+
+let s:cop0 = split(
+      \ 'badvaddr cacheerr entrylo0 entrylo1 errorepc pagemask xcontext compare context entryhi'
+      \ . ' watchhi watchlo config lladdr previd random status cause count index taghi taglo wired'
+      \ . ' perr c07 c21 c22 c23 c24 c25 c31 epc')
+
+function! s:Alternatives(words) abort
+  return '\%(' . join(a:words, '\|') . '\)'
+endfunction
+
+" Only the blank separates: a statement word ends at a blank, a colon, a
+" comment or the end of the line.
+let s:word_end = '\%([ :;]\|$\)\@='
+" The statement is the first word after the label field.
+let s:statement = '\%(^\%([^ :;#][^ :;]*\)\=\%(: *\| \+\)\)\@<='
+" Names and numbers start a term after a blank, a comma, "(", an operator or a
+" prefix, and end at a blank, a name delimiter, a comment or the end.
+let s:term = '\%([ ,(+\-*/%|&!^<>@~]\)\@<='
+let s:name_end = '\%([ ,()+\-*/%|&!^<>@:;]\|$\)\@='
+let s:number_end = '\%([ ,()+\-*/%|&!^<>@;]\|$\)\@='
+
+syn case match
+syn keyword vortelTodo contained TODO FIXME XXX NOTE
+syn match vortelComment ";.*" contains=vortelTodo
+
+syn match vortelOperator "[-+*/%|&!^<>@~]"
+execute 'syn match vortelNumber "' . s:term . '\%(\$\|0x\)\x\+' . s:number_end . '"'
+execute 'syn match vortelNumber "' . s:term . '%[01]\+' . s:number_end . '"'
+execute 'syn match vortelNumber "' . s:term . '#\o\+' . s:number_end . '"'
+execute 'syn match vortelNumber "' . s:term . '\d\+' . s:number_end . '"'
+
+" No escape character; a string ends at its quote or at the end of the line.
+syn region vortelString start=+"+ end=+"+ end=+$+ oneline
+syn region vortelString start=+'+ end=+'+ end=+$+ oneline
+
+syn case ignore
+execute 'syn match vortelRegister "' . s:term . s:Alternatives(s:gpr) . s:name_end . '"'
+execute 'syn match vortelCop0Register "' . s:term . s:Alternatives(s:cop0) . s:name_end . '"'
+execute 'syn match vortelPc "' . s:term . 'pc' . s:name_end . '"'
+
+" Whatever starts in column 0 is a label, a mnemonic too; a tab is part of the
+" name, so a tab-indented statement is a label.
+syn match vortelLabel "^[^ :;#][^ :;]*" contains=vortelLabelTab
+syn match vortelLabelTab "\t" contained
+syn match vortelConstant "^[^ :;#][^ :;]*\ze:\= *\%(equ\|equne\)\%([ :;]\|$\)" contains=vortelLabelTab
+syn match vortelAlias "^[^ :;#][^ :;]*\ze:\= *equr\%([ :;]\|$\)" contains=vortelLabelTab
+
+for [s:group, s:words] in [['vortelMnemonic', s:machine], ['vortelBranch', s:branch],
+      \ ['vortelPseudo', s:pseudo], ['vortelData', s:data], ['vortelControl', s:control],
+      \ ['vortelAssign', ['equne', 'equr', 'equ']]]
+  execute 'syn match ' . s:group . ' "' . s:statement . s:Alternatives(s:words) . s:word_end . '"'
+  " In a macro body any word may become a statement.
+  execute 'syn match ' . s:group . 'InBody contained "\%(^\| \)\@<=' . s:Alternatives(s:words) . s:word_end . '"'
+endfor
+
+" Column 0: include files, macro definitions; any other # line is an error.
+syn match vortelIllegal "^#.*"
+syn match vortelInclude "^#\%(include\|imacros\) \@=" nextgroup=vortelIncludeFile skipwhite
+syn match vortelIncludeFile !"[^"]*"\=\|'[^']*'\=\|[^ ;]\+! contained
+" A backslash anywhere in a body continues it on the next line; the rest of its
+" line is ignored.
+syn region vortelDefine matchgroup=vortelDefineKeyword start="^#define \@=" end="$"
+      \ contains=vortelMacroName,vortelMacroParameters,vortelContinuation,vortelComment,
+      \vortelString,vortelNumber,vortelRegister,vortelCop0Register,vortelPc,vortelOperator,
+      \vortelMnemonicInBody,vortelBranchInBody,vortelPseudoInBody,vortelDataInBody,
+      \vortelControlInBody,vortelAssignInBody
+syn case match
+syn match vortelMacroName "\%(^#\cdefine \+\)\@<=[^ (\\;]\+" contained
+syn match vortelMacroParameters "\%(^#\cdefine \+[^ (\\;]\+(\)\@<=[^)\\;]*" contained
+syn match vortelContinuation "\\.*\n" contained contains=vortelBackslash
+syn match vortelBackslash "\\" contained
+
+hi def link vortelTodo              Todo
+hi def link vortelComment           Comment
+hi def link vortelOperator          Operator
+hi def link vortelNumber            Number
+hi def link vortelString            String
+hi def link vortelRegister          Identifier
+hi def link vortelCop0Register      Identifier
+hi def link vortelPc                Special
+hi def link vortelLabel             Label
+hi def link vortelLabelTab          Error
+hi def link vortelConstant          Constant
+hi def link vortelAlias             Identifier
+hi def link vortelMnemonic          Statement
+hi def link vortelBranch            Conditional
+hi def link vortelPseudo            Statement
+hi def link vortelData              Type
+hi def link vortelControl           PreProc
+hi def link vortelAssign            Keyword
+hi def link vortelMnemonicInBody    vortelMnemonic
+hi def link vortelBranchInBody      vortelBranch
+hi def link vortelPseudoInBody      vortelPseudo
+hi def link vortelDataInBody        vortelData
+hi def link vortelControlInBody     vortelControl
+hi def link vortelAssignInBody      vortelAssign
+hi def link vortelIllegal           Error
+hi def link vortelInclude           Include
+hi def link vortelIncludeFile       String
+hi def link vortelDefineKeyword     Define
+hi def link vortelMacroName         Macro
+hi def link vortelMacroParameters   Identifier
+hi def link vortelContinuation      Comment
+hi def link vortelBackslash         SpecialChar
+
+let b:current_syntax = 'vortel'
+let &cpo = s:cpo_save
+unlet s:cpo_save

@@ -1,0 +1,32 @@
+; A sample for the syntax test: each line shows one rule.
+loop:   addiu t0, t0, 1         ; count TODO
+third nop
+nop
+	nop
+wait	for vblank
+next:nop
+        nop,
+        lbu t0, 4(sp)
+        ADDIU T0, ZERO, $FF
+        bne t0, t1, loop
+        la t0, table
+        dw nop
+        org $80000400
+        incbin "data.bin"
+size    equ 16
+ptr     equr t0
+        dw 255, $ff, 0xFF, %1111, #377, 010, 0X10, $t0, 12z
+        dw 100%11, (%11), -#7, ~$f
+        mfc0 k0, Status
+        dw pc+8, my_t0, t0x, r31
+        db "a;b", 'say "hi"'    ; strings
+#include "inc/video regs.inc"   ; registers
+#IMACROS lib.inc
+#ifdef DEBUG
+#define SUM(a,b) a+b
+#define PUSH(reg) \
+        addiu sp, sp, -4 \ rest ignored
+        sw reg, 0(sp)
+after:  PUSH(ra)
+#define ONE 1 ; a \ in a comment continues nothing
+one:    dw ONE
