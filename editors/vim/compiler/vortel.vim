@@ -16,6 +16,8 @@ set cpo&vim
 CompilerSet makeprg=vortel\ %:S
 
 " vortel-lint:  file:line:column: warning: text [-Wname]   (column optional)
+"               file: warning: text                       (the whole file)
+"               vortel-lint: error: text                  (no file)
 " vortel:       Error file line: text    followed by the offending line
 "               Warning: text            (no file, no line)
 " Everything else (progress, statistics, the offending lines) is dropped.
@@ -30,6 +32,10 @@ CompilerSet errorformat=
       \%tarning\ %f\ %l:\ %m,
       \%trror:\ %m,
       \%tarning:\ %m,
+      \vortel-lint:\ %trror:\ %m,
+      \vortel-lint:\ %tarning:\ %m,
+      \%f:\ %trror:\ %m,
+      \%f:\ %tarning:\ %m,
       \%-G%.%#
 
 let &cpo = s:cpo_save

@@ -47,10 +47,10 @@ function problemsFound(matcher, text) {
     return found;
 }
 
-// What VS Code should show: file-less messages have no place to go.
+// What VS Code should show: a message without a file and a line has no place to go.
 function problemsExpected(capture) {
     return capture.problems
-        .filter((problem) => problem.file !== null)
+        .filter((problem) => problem.file !== null && problem.line !== 0)
         .map((problem) => ({
             file: problem.file,
             line: problem.line,
