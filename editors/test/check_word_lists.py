@@ -32,8 +32,9 @@ def register_names(root):
 
 
 def alternatives(pattern):
-    """The words of the first (?i:a|b|c) group of a pattern."""
-    return set(re.search(r"\(\?i:([a-z0-9|]+)\)", pattern).group(1).split("|"))
+    """The words of the first (?i:a|b|c) group of a pattern (none without one)."""
+    found = re.search(r"\(\?i:([a-z0-9|]+)\)", pattern)
+    return set(found.group(1).split("|")) if found else set()
 
 
 def grammar_words(root):

@@ -49,10 +49,11 @@ let s:word_end = '\%([ :;]\|$\)\@='
 " The statement is the first word after the label field.
 let s:statement = '\%(^\%([^ :;#][^ :;]*\)\=\%(: *\| \+\)\)\@<='
 " Names and numbers start a term after a blank, a comma, "(", an operator or a
-" prefix, and end at a blank, a name delimiter, a comment or the end.
+" prefix, and end at a blank, a name delimiter, a comment or the end (or a
+" backslash, which continues a macro body).
 let s:term = '\%([ ,(+\-*/%|&!^<>@~]\)\@<='
-let s:name_end = '\%([ ,()+\-*/%|&!^<>@:;]\|$\)\@='
-let s:number_end = '\%([ ,()+\-*/%|&!^<>@;]\|$\)\@='
+let s:name_end = '\%([ ,()+\-*/%|&!^<>@:;\\]\|$\)\@='
+let s:number_end = '\%([ ,()+\-*/%|&!^<>@;\\]\|$\)\@='
 
 syn case match
 syn keyword vortelTodo contained TODO FIXME XXX NOTE
@@ -87,6 +88,8 @@ for [s:group, s:words] in [['vortelMnemonic', s:machine], ['vortelBranch', s:bra
   " In a macro body any word may become a statement.
   execute 'syn match ' . s:group . 'InBody contained "\%(^\| \)\@<=' . s:Alternatives(s:words) . s:word_end . '"'
 endfor
+" No mnemonic is followed by a parenthesis: a macro with parameters.
+execute 'syn match vortelMacroCall "' . s:statement . '[^ :;(]\+(\@="'
 
 " Column 0: include files, macro definitions; any other # line is an error.
 syn match vortelIllegal "^#.*"
@@ -134,6 +137,7 @@ hi def link vortelInclude           Include
 hi def link vortelIncludeFile       String
 hi def link vortelDefineKeyword     Define
 hi def link vortelMacroName         Macro
+hi def link vortelMacroCall         Macro
 hi def link vortelMacroParameters   Identifier
 hi def link vortelContinuation      Comment
 hi def link vortelBackslash         SpecialChar

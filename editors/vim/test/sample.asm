@@ -28,5 +28,7 @@ ptr     equr t0
         addiu sp, sp, -4 \ rest ignored
         sw reg, 0(sp)
 after:  PUSH(ra)
+#define CALL(r) jalr r, ra\
+        nop
 #define ONE 1 ; a \ in a comment continues nothing
 one:    dw ONE

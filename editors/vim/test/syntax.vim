@@ -94,6 +94,10 @@ let s:cases = [
       \ ['\zsrest ignored', 'vortelContinuation'],
       \ ['^        \zssw reg', 'vortelMnemonicInBody'],
       \ ['^after', 'vortelLabel'],
+      \ ['^after:  \zsPUSH', 'vortelMacroCall'],
+      \ ['PUSH(\zsra', 'vortelRegister'],
+      \ ['jalr r, \zsra', 'vortelRegister'],
+      \ ['jalr r, ra\zs\\', 'vortelBackslash'],
       \ ['^#define ONE 1 \zs;', 'vortelComment'],
       \ ['^one', 'vortelLabel'],
       \ ]

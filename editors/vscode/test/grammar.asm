@@ -163,6 +163,12 @@ equal   nop
 ;       ^^ keyword.other.mnemonic.vortel
 after:  PUSH(ra)
 ; <----- entity.name.label.vortel - meta.preprocessor.define.vortel
+;       ^^^^ entity.name.function.macro.call.vortel
+;            ^^ variable.language.register.vortel
+#define CALL(r) jalr r, ra\
+;                       ^^ variable.language.register.vortel
+;                         ^ constant.character.escape.line-continuation.vortel
+        nop
 #define ONE 1 ; a \ in a comment continues nothing
 ;                                             ^^^^ comment.line.semicolon.vortel
 one:    dw ONE
