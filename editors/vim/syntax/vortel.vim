@@ -45,13 +45,14 @@ endfunction
 
 " Only the blank separates: a statement word ends at a blank, a colon, a
 " comment or the end of the line.
+" The backtracking regexp engine reads these long lists of alternatives many
+" times faster than the NFA engine.
+let s:fast = '\%#=1'
 let s:word_end = '\%([ :;]\|$\)\@='
-" The statement is the first word after the label field.
-let s:statement = '\%(^\%([^ :;#][^ :;]*\)\=\%(: *\| \+\)\)\@<='
 " Names and numbers start a term after a blank, a comma, "(", an operator or a
 " prefix, and end at a blank, a name delimiter, a comment or the end (or a
 " backslash, which continues a macro body).
-let s:term = '\%([ ,(+\-*/%|&!^<>@~]\)\@<='
+let s:term = '\%([ ,(+\-*/%|&!^<>@~]\)\@1<='
 let s:name_end = '\%([ ,()+\-*/%|&!^<>@:;\\]\|$\)\@='
 let s:number_end = '\%([ ,()+\-*/%|&!^<>@;\\]\|$\)\@='
 
@@ -70,26 +71,36 @@ syn region vortelString start=+"+ end=+"+ end=+$+ oneline
 syn region vortelString start=+'+ end=+'+ end=+$+ oneline
 
 syn case ignore
-execute 'syn match vortelRegister "' . s:term . s:Alternatives(s:gpr) . s:name_end . '"'
-execute 'syn match vortelCop0Register "' . s:term . s:Alternatives(s:cop0) . s:name_end . '"'
+execute 'syn match vortelRegister "' . s:fast . s:term . s:Alternatives(s:gpr) . s:name_end . '"'
+execute 'syn match vortelCop0Register "' . s:fast . s:term . s:Alternatives(s:cop0) . s:name_end . '"'
 execute 'syn match vortelPc "' . s:term . 'pc' . s:name_end . '"'
 
 " Whatever starts in column 0 is a label, a mnemonic too; a tab is part of the
-" name, so a tab-indented statement is a label.
-syn match vortelLabel "^[^ :;#][^ :;]*" contains=vortelLabelTab
+" name, so a tab-indented statement is a label. The statement is the first word
+" after the label field.
+let s:statement = 'vortelMnemonic,vortelBranch,vortelPseudo,vortelData,vortelControl,'
+      \ . 'vortelAssign,vortelMacroCall'
+let s:label = '^[^ :;#][^ :;]*'
+execute 'syn match vortelLabel "' . s:label . '" contains=vortelLabelTab'
+      \ . ' nextgroup=vortelLabelColon,vortelGap'
+execute 'syn match vortelConstant "' . s:label . '\ze:\= *\%(equ\|equne\)\%([ :;]\|$\)"'
+      \ . ' contains=vortelLabelTab nextgroup=vortelLabelColon,vortelGap'
+execute 'syn match vortelAlias "' . s:label . '\ze:\= *equr\%([ :;]\|$\)"'
+      \ . ' contains=vortelLabelTab nextgroup=vortelLabelColon,vortelGap'
 syn match vortelLabelTab "\t" contained
-syn match vortelConstant "^[^ :;#][^ :;]*\ze:\= *\%(equ\|equne\)\%([ :;]\|$\)" contains=vortelLabelTab
-syn match vortelAlias "^[^ :;#][^ :;]*\ze:\= *equr\%([ :;]\|$\)" contains=vortelLabelTab
+execute 'syn match vortelLabelColon ":" contained nextgroup=vortelGap,' . s:statement
+execute 'syn match vortelGap " \+" contained nextgroup=' . s:statement
+execute 'syn match vortelIndent "^\%(: *\| \+\)" nextgroup=' . s:statement
 
 for [s:group, s:words] in [['vortelMnemonic', s:machine], ['vortelBranch', s:branch],
       \ ['vortelPseudo', s:pseudo], ['vortelData', s:data], ['vortelControl', s:control],
       \ ['vortelAssign', ['equne', 'equr', 'equ']]]
-  execute 'syn match ' . s:group . ' "' . s:statement . s:Alternatives(s:words) . s:word_end . '"'
+  execute 'syn match ' . s:group . ' contained "' . s:fast . s:Alternatives(s:words) . s:word_end . '"'
   " In a macro body any word may become a statement.
-  execute 'syn match ' . s:group . 'InBody contained "\%(^\| \)\@<=' . s:Alternatives(s:words) . s:word_end . '"'
+  execute 'syn match ' . s:group . 'InBody contained "' . s:fast . '\%(^\| \)\@1<=' . s:Alternatives(s:words) . s:word_end . '"'
 endfor
 " No mnemonic is followed by a parenthesis: a macro with parameters.
-execute 'syn match vortelMacroCall "' . s:statement . '[^ :;(]\+(\@="'
+syn match vortelMacroCall contained "[^ :;(]\+(\@="
 
 " Column 0: include files, macro definitions; any other # line is an error.
 syn match vortelIllegal "^#.*"
