@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 
 namespace vortel {
 

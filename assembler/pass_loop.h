@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "assembler/run_options.h"
 #include "platform/output_file.h"
 

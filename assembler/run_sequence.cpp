@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "assembler/label_header.h"
 #include "assembler/pass_loop.h"
 #include "assembler/run_options.h"

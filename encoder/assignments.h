@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "symbols/diagnostics.h"
 
 namespace vortel {

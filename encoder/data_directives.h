@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "encoder/operands.h"
 #include "platform/output_file.h"
 #include "symbols/diagnostics.h"

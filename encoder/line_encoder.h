@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "platform/output_file.h"
 #include "symbols/diagnostics.h"
 

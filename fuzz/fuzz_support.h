@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 
 namespace vortel::fuzz {
 

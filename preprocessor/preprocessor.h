@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 
 namespace vortel {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "encoder/operands.h"
 #include "platform/output_file.h"
 

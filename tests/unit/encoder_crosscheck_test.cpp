@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "encoder/line_encoder.h"
 #include "encoder/opcode_table.h"
 #include "platform/output_file.h"

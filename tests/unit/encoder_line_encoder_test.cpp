@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "assembler/pass_loop.h"
 #include "encoder/line_encoder.h"
 #include "encoder/opcode_table.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "expr/expression.h"
 #include "symbols/diagnostics.h"
 

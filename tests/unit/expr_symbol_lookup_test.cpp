@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "expr/expression.h"
 #include "expr/symbol_reference.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "encoder/opcode_table.h"
 #include "expr/expression.h"
 #include "expr/symbol_reference.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
+#include "symbols/assembly_state.h"
 #include "preprocessor/preprocessor.h"
 
 namespace vortel {
