@@ -2,12 +2,24 @@
 
 namespace vortel {
 
+namespace {
+
+// Where the file name starts: after the last '/', so that a dot in a directory
+// ("./", "../", "v1.2/") never counts. A backslash is an ordinary character.
+std::size_t fileNameStart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
 std::string applyDefaultExtension(const std::string& argument) {
-    return argument.find('.') == std::string::npos ? argument + ".asm" : argument;
+    return argument.find('.', fileNameStart(argument)) == std::string::npos ? argument + ".asm"
+                                                                           : argument;
 }
 
 std::string replaceFromFirstDot(const std::string& name, const std::string& extension) {
-    const std::size_t dot = name.find('.');
+    const std::size_t dot = name.find('.', fileNameStart(name));
     return (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
 }
 

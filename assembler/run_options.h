@@ -23,10 +23,10 @@ enum class CommandLineRequest { Assemble, ShowAbout, ShowUsage };
 CommandLineRequest parseCommandLine(const std::vector<std::string>& arguments,
                                     RunOptions& options);
 
-// ".asm" is appended to a name that holds no '.' anywhere.
+// ".asm" is appended when the file name, the part after the last '/', holds no '.'.
 std::string applyDefaultExtension(const std::string& argument);
 
-// The name up to and including its first '.', followed by `extension`.
+// The path up to and including the first '.' of its file name, followed by `extension`.
 std::string replaceFromFirstDot(const std::string& name, const std::string& extension);
 
 }  // namespace vortel
