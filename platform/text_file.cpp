@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -154,6 +156,32 @@ bool TextWriter::create(const std::string& path) {
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
+}
+
+bool TextWriter::createWorkFile(const std::string& path) {
+    close();
+    // O_NONBLOCK keeps a pipe without a reader from holding the run; nothing is
+    // truncated unless the name is a regular file of its own.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0 ||
+        ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    failed_ = false;
+    pending_.clear();
+    pending_.reserve(WRITE_BUFFER_SIZE);
+    file_ = file;
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    return true;
 }
 
 void TextWriter::flushPending() {

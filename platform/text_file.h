@@ -64,6 +64,11 @@ public:
     ~TextWriter();
 
     bool create(const std::string& path);   // create or truncate
+    // As create, but only a regular file at the name itself: a symbolic link
+    // (never followed, dangling or not), a directory, a pipe or a device there
+    // is refused, so a work file in a shared directory cannot be turned into
+    // a write to someone else's file.
+    bool createWorkFile(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     // Inline while the text fits the buffer: the sweeps write several pieces a line.
     void write(std::string_view text) {

@@ -21,7 +21,7 @@ int expandIncludes(const std::string& sourceName, AssemblyState& state, const St
                    IncludeCounts& counts) {
     std::ostream& out = state.console();
     TextWriter output;
-    if (!output.create(files.first)) {
+    if (!output.createWorkFile(files.first)) {
         out << "\nError opening output file " << files.first << "\n";
         return 1;
     }
@@ -55,7 +55,7 @@ int runSweep(const MacroTable& table, AssemblyState& state, const StreamFiles& f
     TextReader input;
     TextWriter writer;
     const bool inputOpen = input.open(files.first);
-    const bool outputOpen = writer.create(files.final);
+    const bool outputOpen = writer.createWorkFile(files.final);
     if (!inputOpen) {
         out << "\nError opening input file " << files.first << "\n";
         return 1;

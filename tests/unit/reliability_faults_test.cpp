@@ -226,6 +226,8 @@ TEST(ReliabilityRejectedWrites, VortelReportsEveryFileItCouldNotWrite) {
         {" dcb 20000, 1\n", 16384, "Error writing output file.\n"},
         {" nop\n incbin \"big.bin\"\n", 16384, "Error writing output file.\n"},
         {"; comment\n", 4, "\nError writing output file temp.tmp\n"},
+        // temp.tmp is 24 bytes and fits; temp2.tmp adds one empty line.
+        {"; comment\n", 24, "\nError writing output file temp2.tmp\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -1,0 +1,4 @@
+start:
+ nop
+ beq zero, zero, start
+ nop

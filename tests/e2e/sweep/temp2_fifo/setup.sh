@@ -1,0 +1,2 @@
+# A pipe without a reader: refused at once, not waited on.
+mkfifo temp2.tmp

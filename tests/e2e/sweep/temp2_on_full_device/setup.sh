@@ -1,2 +1,0 @@
-# "temp2.tmp" can be opened but takes no data.
-ln -s /dev/full temp2.tmp

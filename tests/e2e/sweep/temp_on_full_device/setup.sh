@@ -1,2 +1,0 @@
-# "temp.tmp" can be opened but takes no data.
-ln -s /dev/full temp.tmp
