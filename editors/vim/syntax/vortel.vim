@@ -43,11 +43,11 @@ function! s:Alternatives(words) abort
   return '\%(' . join(a:words, '\|') . '\)'
 endfunction
 
-" Only the blank separates: a statement word ends at a blank, a colon, a
-" comment or the end of the line.
 " The backtracking regexp engine reads these long lists of alternatives many
 " times faster than the NFA engine.
 let s:fast = '\%#=1'
+" Only the blank separates: a statement word ends at a blank, a colon, a
+" comment or the end of the line.
 let s:word_end = '\%([ :;]\|$\)\@='
 " Names and numbers start a term after a blank, a comma, "(", an operator or a
 " prefix, and end at a blank, a name delimiter, a comment or the end (or a
