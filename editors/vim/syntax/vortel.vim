@@ -110,7 +110,7 @@ syn match vortelIncludeFile !"[^"]*"\=\|'[^']*'\=\|[^ ;]\+! contained
 " line is ignored.
 syn region vortelDefine matchgroup=vortelDefineKeyword start="^#define \@=" end="$"
       \ contains=vortelMacroName,vortelMacroParameters,vortelContinuation,vortelComment,
-      \vortelString,vortelNumber,vortelRegister,vortelCop0Register,vortelPc,vortelOperator,
+      \vortelBodyString,vortelNumber,vortelRegister,vortelCop0Register,vortelPc,vortelOperator,
       \vortelMnemonicInBody,vortelBranchInBody,vortelPseudoInBody,vortelDataInBody,
       \vortelControlInBody,vortelAssignInBody
 syn case match
@@ -118,12 +118,16 @@ syn match vortelMacroName "\%(^#\cdefine \+\)\@<=[^ (\\;]\+" contained
 syn match vortelMacroParameters "\%(^#\cdefine \+[^ (\\;]\+(\)\@<=[^)\\;]*" contained
 syn match vortelContinuation "\\.*\n" contained contains=vortelBackslash
 syn match vortelBackslash "\\" contained
+" The backslash continues the body inside a string too.
+syn region vortelBodyString start=+"+ end=+"+ end=+\\\@=+ end=+$+ oneline contained
+syn region vortelBodyString start=+'+ end=+'+ end=+\\\@=+ end=+$+ oneline contained
 
 hi def link vortelTodo              Todo
 hi def link vortelComment           Comment
 hi def link vortelOperator          Operator
 hi def link vortelNumber            Number
 hi def link vortelString            String
+hi def link vortelBodyString        String
 hi def link vortelRegister          Identifier
 hi def link vortelCop0Register      Identifier
 hi def link vortelPc                Special

@@ -30,5 +30,7 @@ ptr     equr t0
 after:  PUSH(ra)
 #define CALL(r) jalr r, ra\
         nop
+#define SAY db "Hi;\
+        ", 0
 #define ONE 1 ; a \ in a comment continues nothing
 one:    dw ONE

@@ -98,6 +98,10 @@ let s:cases = [
       \ ['PUSH(\zsra', 'vortelRegister'],
       \ ['jalr r, \zsra', 'vortelRegister'],
       \ ['jalr r, ra\zs\\', 'vortelBackslash'],
+      \ ['^#define SAY db \zs"Hi', 'vortelBodyString'],
+      \ ['"Hi\zs;', 'vortelBodyString'],
+      \ ['"Hi;\zs\\', 'vortelBackslash'],
+      \ ['^        \zs", 0', 'vortelBodyString'],
       \ ['^#define ONE 1 \zs;', 'vortelComment'],
       \ ['^one', 'vortelLabel'],
       \ ]

@@ -169,6 +169,13 @@ after:  PUSH(ra)
 ;                       ^^ variable.language.register.vortel
 ;                         ^ constant.character.escape.line-continuation.vortel
         nop
+#define SAY db "Hi;\
+;       ^^^ entity.name.function.macro.vortel
+;              ^^^^ string.quoted.double.vortel
+;                  ^ constant.character.escape.line-continuation.vortel - string.quoted.double.vortel
+        ", 0
+; <-------- meta.preprocessor.define.vortel
+;       ^^^^ string.quoted.double.vortel
 #define ONE 1 ; a \ in a comment continues nothing
 ;                                             ^^^^ comment.line.semicolon.vortel
 one:    dw ONE
