@@ -36,7 +36,7 @@ DiagnosticCode handleMarker(AssemblyState& state, std::string_view line, LineCou
 }  // namespace
 
 DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputFile& output,
-                            std::uint32_t& pc) {
+                            std::uint32_t& pc, StatementReuse* reuse, std::uint32_t lineIndex) {
     SymbolRecord& pcSymbol = state.symbols[PC_SYMBOL_INDEX];
     pcSymbol.value = pc;
     pcSymbol.known = state.pcKnown;
@@ -59,11 +59,13 @@ DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputF
         }
     }
     if (!hasStatement) return DIAG_OK;
+    if (reuse != nullptr) return reuse->encode(state, lineIndex, pc, line, position, output);
     return encodeLine(state, pc, line, position, output);
 }
 
 bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& output,
-             std::uint32_t& totalLines, std::uint32_t& pc, bool& halted) {
+             std::uint32_t& totalLines, std::uint32_t& pc, bool& halted,
+             StatementReuse* reuse) {
     LineCounter counter;
     state.lineNumber = 0;
     std::string fileName = streamName;
@@ -74,7 +76,8 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
         return false;
     }
     std::string line;
-    while (!stream.atEnd() && !halted) {
+    if (reuse != nullptr) reuse->startPass();
+    for (std::uint32_t lineIndex = 0; !stream.atEnd() && !halted; ++lineIndex) {
         counter.beforeLine();
         state.lineNumber = counter.lineNumber;
         stream.readLine(line, PASS_LINE_LIMIT);
@@ -87,7 +90,7 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
         } else if (charAt(line, 0) == '#') {
             code = handleMarker(state, line, counter, fileName, totalLines);
         } else {
-            code = assembleLine(state, line, output, pc);
+            code = assembleLine(state, line, output, pc, reuse, lineIndex);
         }
         std::optional<std::string_view> text;
         if (withText) text = line;
@@ -101,8 +104,9 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
 }
 
 PassLoopResult runPassLoop(const RunOptions& options, AssemblyState& state,
-                           const std::string& streamName) {
+                           const std::string& streamName, std::size_t reuseBudget) {
     const std::string& outputName = *options.outputName;
+    StatementReuse reuse(reuseBudget);
     PassLoopResult result;
     std::uint32_t passNumber = 1;
     std::uint32_t previousCount = 0;
@@ -124,7 +128,10 @@ PassLoopResult runPassLoop(const RunOptions& options, AssemblyState& state,
         result.totalLines = 1;
         bool halted = false;
 
-        if (!runPass(state, streamName, output, result.totalLines, pc, halted)) return failure(1);
+        if (!runPass(state, streamName, output, result.totalLines, pc, halted,
+                     reuseBudget > 0 ? &reuse : nullptr))
+            return failure(1);
+        result.reusedStatements = reuse.reuseCount();
         if (passNumber == 1) previousCount = state.uncertaintyCount + 1;
         ++passNumber;
 

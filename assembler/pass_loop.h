@@ -8,6 +8,7 @@
 
 #include "symbols/assembly_state.h"
 #include "assembler/run_options.h"
+#include "assembler/statement_reuse.h"
 #include "platform/output_file.h"
 
 namespace vortel {
@@ -19,18 +20,27 @@ struct PassLoopResult {
     int exitStatus = 0;  // meaningful for Failed
     std::uint32_t size = 0;
     std::uint32_t totalLines = 1;
+    std::size_t reusedStatements = 0;  // instruction words taken from an earlier pass
 };
 
+// Memory for the instruction words kept between passes (StatementReuse).
+constexpr std::size_t STATEMENT_REUSE_BUDGET = std::size_t{32} << 20;
+
+// `reuseBudget` 0 encodes every statement in every pass.
 PassLoopResult runPassLoop(const RunOptions& options, AssemblyState& state,
-                           const std::string& streamName);
+                           const std::string& streamName,
+                           std::size_t reuseBudget = STATEMENT_REUSE_BUDGET);
 
 // One pass over the stream; false when the stream cannot be opened.
 bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& output,
-             std::uint32_t& totalLines, std::uint32_t& pc, bool& halted);
+             std::uint32_t& totalLines, std::uint32_t& pc, bool& halted,
+             StatementReuse* reuse = nullptr);
 
-// One line that is not a marker: its label field, then its statement.
+// One line that is not a marker: its label field, then its statement, which
+// `reuse` (when given) may answer from an earlier pass's line `lineIndex`.
 DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputFile& output,
-                            std::uint32_t& pc);
+                            std::uint32_t& pc, StatementReuse* reuse = nullptr,
+                            std::uint32_t lineIndex = 0);
 
 // The convergence rule: from the second pass on, a pass must meet strictly fewer
 // references to unknown symbols than the pass before it.

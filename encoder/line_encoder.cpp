@@ -47,6 +47,13 @@ bool countAccepted(const OpcodeEntry& entry, int count) {
 
 DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
                           std::size_t position, OutputFile& output) {
+    EncodedWord encoded;
+    return encodeLine(state, pc, line, position, output, encoded);
+}
+
+DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
+                          std::size_t position, OutputFile& output, EncodedWord& encoded) {
+    encoded.written = false;
     for (const AssignmentKeyword& keyword : ASSIGNMENTS) {
         const NameMatch match = matchSymbolName(line, position, keyword.name);
         if (match.matched) return keyword.handler(state, line, match.end);
@@ -81,6 +88,8 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
     if (packed.code != DIAG_OK) return packed.code;
     output.writeWordBigEndian(packed.word);
     pc += 4;
+    encoded.written = true;
+    encoded.word = packed.word;
     return finish(watchHit);
 }
 

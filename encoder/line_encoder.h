@@ -17,4 +17,14 @@ namespace vortel {
 DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
                           std::size_t position, OutputFile& output);
 
+// What encodeLine made of a machine instruction whose operands were all known.
+struct EncodedWord {
+    bool written = false;
+    std::uint32_t word = 0;
+};
+
+// encodeLine that also tells the caller which instruction word it wrote.
+DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
+                          std::size_t position, OutputFile& output, EncodedWord& encoded);
+
 }  // namespace vortel

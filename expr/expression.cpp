@@ -157,9 +157,12 @@ std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
             return 0;
         }
         value = result.value;
-        if (state.allKnown && state.exprRegister) {
-            fail(state, DIAG_REGISTER_MATH);
-            return 0;
+        if (state.exprRegister) {
+            if (state.expressionLog != nullptr) state.expressionLog->readAllKnown = true;
+            if (state.allKnown) {
+                fail(state, DIAG_REGISTER_MATH);
+                return 0;
+            }
         }
     }
     return value;

@@ -74,6 +74,7 @@ DiagnosticCode findSymbolReference(AssemblyState& state, std::string_view text,
     }
     position += record.name.size() - 1;
     recordIndex = *found;
+    if (state.expressionLog != nullptr) state.expressionLog->records.push_back(*found);
     return DIAG_OK;
 }
 

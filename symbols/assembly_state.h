@@ -6,11 +6,18 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "symbols/diagnostics.h"
 #include "symbols/symbol_table.h"
 
 namespace vortel {
+
+// Inputs of the expressions of one statement besides its text.
+struct ExpressionLog {
+    std::vector<std::uint32_t> records;  // every symbol record read, in order
+    bool readAllKnown = false;           // register arithmetic consulted allKnown
+};
 
 struct AssemblyState {
     Diagnostics diagnostics{&std::cout};  // the console and the run's warning count
@@ -40,6 +47,9 @@ struct AssemblyState {
 
     std::uint32_t uncertaintyCount = 0;       // references to unknown symbols in this pass
     std::uint16_t firstUncertainOperand = 0;  // 1-based; 0 when every operand is known
+
+    // When set, the evaluator notes what a statement's result depends on.
+    ExpressionLog* expressionLog = nullptr;
 
     std::string programDirectory;  // ends in its separator, or empty
     SymbolTable symbols;
