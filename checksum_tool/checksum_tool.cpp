@@ -149,11 +149,14 @@ void printChecksumLine(std::ostream& out, const char* label, std::uint32_t crc1,
 }
 
 // The stored words, read in the image's own order so they show most
-// significant byte first; bytes a failed read leaves out show as zero.
-BootChecksum readStoredChecksum(std::FILE* file, ByteOrder order) {
+// significant byte first; bytes a short read leaves out show as zero. A read
+// error is warned about like one during the checksum, and the run goes on.
+BootChecksum readStoredChecksum(ToolRun& run, std::FILE* file, ByteOrder order) {
     std::array<std::uint8_t, 8> stored{};
-    if (::fseeko(file, CRC1_OFFSET, SEEK_SET) == 0)
-        (void)std::fread(stored.data(), 1, stored.size(), file);
+    if (::fseeko(file, CRC1_OFFSET, SEEK_SET) == 0 &&
+        std::fread(stored.data(), 1, stored.size(), file) < stored.size() &&
+        std::ferror(file) != 0)
+        run.err << "WARNING: Short read, checksum may be incorrect.\n";
     BootChecksum result;
     result.crc1 = wordAt(stored.data(), order);
     result.crc2 = wordAt(stored.data() + 4, order);
@@ -169,7 +172,7 @@ bool writeChecksum(std::FILE* file, const BootChecksum& checksum, ByteOrder orde
 }
 
 int finishRun(ToolRun& run, ImageFile image, const BootChecksum& calculated, ByteOrder order) {
-    const BootChecksum stored = readStoredChecksum(image.get(), order);
+    const BootChecksum stored = readStoredChecksum(run, image.get(), order);
     printChecksumLine(run.out, "Old Checksum:        ", stored.crc1, stored.crc2);
     printChecksumLine(run.out, "Calculated Checksum: ", calculated.crc1, calculated.crc2);
     if (run.arguments.readOnly) {

@@ -48,9 +48,16 @@ bool copyBootHeader(const std::string& programDirectory, OutputFile& output,
         console << "Error opening N64 header.\n";
         return false;
     }
+    // A header shorter than 4096 bytes is valid: the rest stays zero. Only a
+    // header that cannot be read counts as one that cannot be opened.
     std::array<std::uint8_t, BOOT_HEADER_SIZE> bytes{};
-    (void)std::fread(bytes.data(), 1, bytes.size(), header);
+    const std::size_t count = std::fread(bytes.data(), 1, bytes.size(), header);
+    const bool readFailed = count < bytes.size() && std::ferror(header) != 0;
     std::fclose(header);
+    if (readFailed) {
+        console << "Error opening N64 header.\n";
+        return false;
+    }
     // A failed write is remembered by the output and reported when it closes.
     output.write(bytes.data(), bytes.size());
     return true;

@@ -137,16 +137,16 @@ std::string ourLine(const NeutralCase& c, std::uint32_t pc) {
     if (isLoadStoreShape(e))
         return line + " " + operand(0) + ", " + operand(1) + "(" + operand(2) + ")";
     const std::size_t first = c.form == Form::OmitDest ? 1 : 0;
-    line += " " + operand(0);
-    for (std::size_t k = first + 1; k < e.operandCount; ++k) line += ", " + operand(k);
+    line.append(" ").append(operand(0));
+    for (std::size_t k = first + 1; k < e.operandCount; ++k) line.append(", ").append(operand(k));
     return line;
 }
 
-std::string gnuRegister(std::int64_t number) { return "$" + std::to_string(number); }
+std::string gnuRegister(std::int64_t number) { return std::string("$").append(std::to_string(number)); }
 
 std::string gnuOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value) {
     if ((kind & KIND_TYPE_MASK) != KIND_TYPE_NUMBER) return gnuRegister(value);
-    if (isBranch(e)) return ". + (" + std::to_string(4 + value * 4) + ")";
+    if (isBranch(e)) return std::string(". + (").append(std::to_string(4 + value * 4)).append(")");
     if (kind == KIND_TARGET) return hex(static_cast<std::uint64_t>(value));
     if (hasUnsignedImmediate(e)) return hex(static_cast<std::uint64_t>(value) & 0xFFFF);
     return std::to_string(value);
@@ -172,7 +172,7 @@ std::string gnuLine(const NeutralCase& c) {
         return base + " " + op(0) + ", $0, " + op(1);
     }
     std::string line = name + " " + op(0);
-    for (std::size_t k = 1; k < e.operandCount; ++k) line += ", " + op(k);
+    for (std::size_t k = 1; k < e.operandCount; ++k) line.append(", ").append(op(k));
     return line;
 }
 

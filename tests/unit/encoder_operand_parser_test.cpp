@@ -117,7 +117,7 @@ TEST_F(OperandParserTest, StringsPointIntoTheLine) {
 
 TEST_F(OperandParserTest, AtMostSixtyThreeOperands) {
     std::string line = "0";
-    for (int i = 1; i < 63; ++i) line += "," + std::to_string(i);
+    for (int i = 1; i < 63; ++i) line.append(",").append(std::to_string(i));
     ASSERT_EQ(parseOperands(state, line, 0, operands, MAX_OPERANDS), 0);
     EXPECT_EQ(operands.count, 63);
     EXPECT_EQ(operands.value[63], 62u);

@@ -82,7 +82,7 @@ std::vector<std::string> labelNames(std::mt19937& random, std::size_t count) {
     static const char LETTERS[] = "abcxyz_019+.\t\xe9";
     std::vector<std::string> names;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string name = "l" + std::to_string(i);
+        std::string name = std::string("l").append(std::to_string(i));
         for (std::size_t k = random() % 4; k > 0; --k)
             name.push_back(LETTERS[random() % 14]);
         names.push_back(name);

@@ -62,7 +62,7 @@ std::string render(const std::vector<BodyPiece>& body) {
         switch (piece.kind) {
         case BodyPieceKind::Text: text += piece.text; break;
         case BodyPieceKind::LineBreak: text += '|'; break;
-        case BodyPieceKind::Parameter: text += "<" + std::to_string(piece.parameter) + ">"; break;
+        case BodyPieceKind::Parameter: text.append("<").append(std::to_string(piece.parameter)).append(">"); break;
         }
     }
     return text;

@@ -14,7 +14,6 @@ using test::Bytes;
 using test::ReferenceChecksum;
 
 constexpr std::size_t RANGE_END = 0x101000;
-constexpr std::size_t RANGE_WORDS = 0x100000 / 4;
 
 struct TempFile {
     std::FILE* file = std::tmpfile();

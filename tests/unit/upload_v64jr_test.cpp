@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/printer_ports.h"
@@ -21,7 +23,6 @@ using testing::SimulatedV64jr;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t LPT1 = 0x378;
-constexpr std::uint16_t LPT2 = 0x278;
 constexpr std::uint32_t KB = 1024;
 constexpr std::uint32_t MB = 1024 * KB;
 
@@ -39,6 +40,12 @@ Bytes makeImage(std::uint32_t size) {
 }
 
 std::string dots(std::size_t count) { return std::string(count, '.'); }
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
 
 class Upload : public ::testing::Test {
 protected:
@@ -176,10 +183,10 @@ TEST_F(Upload, EnablesAndDisablesAroundProbeHalfPagesAndRetries) {
         std::string trace;
     } cases[] = {
         // Probe, start, then a fresh enable before every half page and every retry.
-        {"one page", 64 * KB, 0, "EDE" + ("E" + half) + ("E" + half) + "D"},
+        {"one page", 64 * KB, 0, join({"EDE", "E", half, "E", half, "D"})},
         {"retried block", 64 * KB, 32 * KB + 3 * 512,
-         "EDE" + ("E" + half) + ("E" + half.substr(0, 3) + "RE" + half.substr(3)) + "D"},
-        {"failed half page", 96 * KB, 0, "EDE" + ("E" + half) + ("E" + half) + ("E" + half)},
+         join({"EDE", "E", half, "E", half.substr(0, 3), "RE", half.substr(3), "D"})},
+        {"failed half page", 96 * KB, 0, join({"EDE", "E", half, "E", half, "E", half})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
