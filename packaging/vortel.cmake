@@ -7,32 +7,37 @@
 #   lib/vortel/vortel     the assembler
 #   lib/vortel/header     the N64 boot header, where vortel looks for it: beside
 #                         the program it was started as
-#   share/man/man1/       vortel.1, tarnwick.1
-#   share/doc/vortel/     README.md, language.md, diagnostics.md
+#   share/man/man1/       vortel.1.gz, tarnwick.1.gz
+#   share/doc/vortel/     README.md, language.md, diagnostics.md, copyright, changelog.gz
 # The programs are installed by assembler/ and checksum_tool/.
 
 set(VORTEL_DOC_DIR share/doc/vortel)
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1
-        DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
               ${PROJECT_SOURCE_DIR}/docs/diagnostics.md
         DESTINATION ${VORTEL_DOC_DIR})
 # The boot header is installed beside the real program by boot/.
 
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
+
+# Every package of the kit, one call each; its files are installed with its component.
+vortel_debian_package(vortel vortel
+    SUMMARY "N64 cross assembler (MIPS R4300i) and ROM checksum tool"
+    DESCRIPTION
+        "vortel assembles MIPS R4300i source into a flat binary or a complete Nintendo 64
+         ROM image with its boot header and boot checksum, and can send the image to a
+         V64jr backup unit over the parallel port."
+        "tarnwick detects the byte order of a ROM image and recomputes and writes its
+         boot checksum."
+    MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vortel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the vortel developers")
-set(CPACK_PACKAGE_CONTACT "the vortel developers <vortel@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "N64 cross assembler (MIPS R4300i) and ROM checksum tool")
-set(CPACK_PACKAGE_DESCRIPTION
-    "vortel assembles MIPS R4300i source into a binary or a complete Nintendo 64 ROM image\n\
-with its boot header and checksum; tarnwick recomputes the boot checksum of a ROM image.")
+set(CPACK_PACKAGE_CONTACT "${VORTEL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
@@ -49,6 +54,8 @@ if(VORTEL_TESTS)
     add_test(NAME install/package
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh
                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-    # The install test builds a package from the whole build tree.
-    set_tests_properties(install/package PROPERTIES TIMEOUT 600)
+    add_test(NAME install/lintian
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_packages.sh ${CMAKE_BINARY_DIR})
+    # Both build packages from the whole build tree.
+    set_tests_properties(install/package install/lintian PROPERTIES TIMEOUT 600)
 endif()

@@ -51,9 +51,9 @@ program_bytes='3c088000 35080410 03e00008 00000000 68656c6c6f00 0000'
 check_tree() {
     local prefix=$1 name=$2
     local file
-    for file in bin/vortel bin/tarnwick lib/vortel/vortel share/man/man1/vortel.1 \
-        share/man/man1/tarnwick.1 share/doc/vortel/README.md share/doc/vortel/language.md \
-        share/doc/vortel/diagnostics.md; do
+    for file in bin/vortel bin/tarnwick lib/vortel/vortel share/man/man1/vortel.1.gz \
+        share/man/man1/tarnwick.1.gz share/doc/vortel/README.md share/doc/vortel/language.md \
+        share/doc/vortel/diagnostics.md share/doc/vortel/copyright share/doc/vortel/changelog.gz; do
         check
         [ -e "$prefix/$file" ] || fail "$name: $file is not installed"
     done
@@ -120,8 +120,8 @@ check_tree() {
         fail "$name: tarnwick finds a wrong checksum in vortel's ROM image:"$'\n'"$report"
 }
 
-# 1. cmake --install into a prefix.
-cmake --install "$build_dir" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 ||
+# 1. cmake --install into a prefix, the main package's part of the kit.
+cmake --install "$build_dir" --component vortel --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 ||
     fail "cmake --install failed: $(cat "$scratch/install.log")"
 installed_files=$(cd "$scratch/prefix" && find . -type f -o -type l | sort)
 check_tree "$scratch/prefix" install
