@@ -121,26 +121,38 @@ constexpr fs::perms READABLE = fs::perms::owner_read | fs::perms::owner_write |
                                fs::perms::group_read | fs::perms::others_read;
 
 // Root reads files whatever their permission bits, so these cases run the
-// program as the unprivileged user "nobody" when the tests run as root.
+// program as the unprivileged user "nobody" when the tests run as root. The
+// program runs from a copy in the scratch folder, started by a path relative to
+// the working folder: the user reaches it wherever the build tree and the
+// temporary folder are, even below a folder that only root may enter.
+constexpr int CANNOT_DROP_PRIVILEGES = 124;
+
 class UnreadableToUser : public ::testing::Test {
 protected:
     void SetUp() override {
+        const fs::perms everyone = fs::perms::all;
+        const fs::perms readOnly = fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec;
         if (::geteuid() == 0) {
-            fs::permissions(scratch.root(), fs::perms::all);
-            fs::permissions(scratch.work(), fs::perms::all);
+            fs::permissions(scratch.root(), everyone);
+            fs::permissions(scratch.work(), everyone);
+        }
+        fs::create_directory(scratch.root() / "bin");
+        fs::permissions(scratch.root() / "bin", readOnly);
+        for (const char* name : {"vortel", "tarnwick"}) {
+            fs::copy_file(programPath(name), scratch.root() / "bin" / name);
+            fs::permissions(scratch.root() / "bin" / name, readOnly);
         }
     }
-    ChildRun run(const std::vector<std::string>& argv, const fs::path& program) {
+    // Exits with CANNOT_DROP_PRIVILEGES where root cannot become "nobody".
+    ChildRun run(const std::vector<std::string>& argv) {
         const bool drop = ::geteuid() == 0;
-        return runChild(argv, scratch.work(), program, [drop] {
+        return runChild(argv, scratch.work(), fs::path("..") / "bin" / argv.front(), [drop] {
             if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
                          ::setuid(65534) != 0))
-                ::_exit(124);
+                ::_exit(CANNOT_DROP_PRIVILEGES);
         });
-    }
-    void skipWithoutUser(const ChildRun& result) {
-        if (result.status == 124 || result.status == 126)
-            GTEST_SKIP() << "cannot run the program as an unprivileged user here";
     }
     ScratchDirectory scratch;
 };
@@ -162,8 +174,9 @@ TEST_F(UnreadableToUser, SourceIncludeAndIncbin) {
         writeBytes(scratch.work() / "prog.asm", c.source);
         writeBytes(scratch.work() / c.unreadable, c.source);
         fs::permissions(scratch.work() / c.unreadable, fs::perms::none);
-        const ChildRun result = run({"vortel", "prog"}, programPath("vortel"));
-        skipWithoutUser(result);
+        const ChildRun result = run({"vortel", "prog"});
+        if (result.status == CANNOT_DROP_PRIVILEGES)
+            GTEST_SKIP() << "root cannot run the program as the user nobody here";
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
         fs::permissions(scratch.work() / c.unreadable, READABLE);
@@ -176,14 +189,15 @@ TEST_F(UnreadableToUser, TarnwickImage) {
     writeBytes(scratch.work() / "image.z64", image);
 
     fs::permissions(scratch.work() / "image.z64", fs::perms::none);
-    ChildRun result = run({"tarnwick", "image.z64"}, programPath("tarnwick"));
-    skipWithoutUser(result);
+    ChildRun result = run({"tarnwick", "image.z64"});
+    if (result.status == CANNOT_DROP_PRIVILEGES)
+        GTEST_SKIP() << "root cannot run the program as the user nobody here";
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "tarnwick: Could not open file 'image.z64' for reading.\n");
 
     // Readable but not writable for the user: reported, never written.
     fs::permissions(scratch.work() / "image.z64", fs::perms::owner_read | fs::perms::others_read);
-    result = run({"tarnwick", "image.z64"}, programPath("tarnwick"));
+    result = run({"tarnwick", "image.z64"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("File opened in read-only mode, new checksum not written.\n"),
               std::string::npos);
