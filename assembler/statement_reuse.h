@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/assembly_state.h"
 #include "platform/output_file.h"
+#include "symbols/assembly_state.h"
 #include "symbols/diagnostics.h"
 
 namespace vortel {
