@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,12 +15,16 @@
 #include "platform/printer_ports.h"
 #include "rom/v64jr_upload.h"
 #include "tests/support/simulated_v64jr.h"
+#include "tests/support/v64jr_traffic.h"
 
 namespace vortel {
 namespace {
 
+using testing::BlockFate;
+using testing::ExpectedTraffic;
 using testing::SimulatedPortBus;
 using testing::SimulatedV64jr;
+using testing::TranscriptConsole;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t LPT1 = 0x378;
@@ -80,10 +85,32 @@ protected:
         EXPECT_EQ(bus.faults(), std::vector<std::string>{});
     }
 
+    // Shows where the traffic first departs from the protocol, not all of it.
+    void expectTraffic(const ExpectedTraffic& expected) {
+        const std::string seen = bus.transcript().text();
+        const std::string wanted = expected.text();
+        if (seen == wanted) return;
+        const auto at = static_cast<std::size_t>(
+            std::mismatch(seen.begin(), seen.begin() + std::min(seen.size(), wanted.size()),
+                          wanted.begin())
+                .first -
+            seen.begin());
+        const std::size_t from = at > 150 ? at - 150 : 0;
+        ADD_FAILURE() << "port traffic differs at character " << at << " of " << wanted.size()
+                      << "\n  seen: ..." << seen.substr(from, 300)
+                      << "\nwanted: ..." << wanted.substr(from, 300);
+    }
+
+    void reset() {
+        unit = SimulatedV64jr();
+        bus = SimulatedPortBus();
+        console.clear();
+    }
+
     std::filesystem::path directory_;
     SimulatedV64jr unit;
     SimulatedPortBus bus;
-    std::ostringstream console;
+    TranscriptConsole console{bus.transcript()};
 };
 
 struct ImageCase {
@@ -107,9 +134,7 @@ TEST_F(Upload, ImagesOfEverySizeArriveAsFarAsWholeHalfPagesGo) {
     };
     for (const ImageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        unit = SimulatedV64jr();
-        bus = SimulatedPortBus();
-        console.str("");
+        reset();
         bus.attachUnit(LPT1, unit);
         const Bytes image = makeImage(c.size);
         EXPECT_EQ(upload(writeImage(image), {LPT1, 0}), c.result);
@@ -130,7 +155,47 @@ TEST_F(Upload, StopsAfter32MegabytesWithoutReadingFurther) {
     EXPECT_EQ(console.str(), dots(1024) + "\n");
     expectCartridgeHolds(image, 32 * MB);
     EXPECT_TRUE(unit.idle());
+    // The probe's, the one after the last page and the one that ends the upload.
+    EXPECT_EQ(unit.disableCount(), 3);
+    expectTraffic(ExpectedTraffic().upload(LPT1, 32 * MB + 64 * KB));
     expectCleanProtocol();
+}
+
+// Every port access of an upload in order, with the marks among them, while
+// the unit rejects blocks or reads words back wrong.
+TEST_F(Upload, PortTrafficFollowsTheProtocolAccessByAccess) {
+    const std::uint32_t second = 32 * KB;
+    const struct {
+        const char* name;
+        std::uint32_t size;
+        ExpectedTraffic::Fates fates;
+        int result;
+    } cases[] = {
+        {"one page", 64 * KB, {}, 0},
+        {"empty image", 0, {}, 0},
+        {"odd multiple of 32 KB", 96 * KB, {}, -1},
+        {"first word reads back wrong", 64 * KB, {{3 * 512, {0, 0}}}, 0},
+        {"third word reads back wrong", 64 * KB, {{second + 7 * 512, {0, 2}}}, 0},
+        {"fourth word reads back wrong", 64 * KB, {{0, {0, 3}}}, 0},
+        {"a word between the read-backs is wrong", 64 * KB, {{512, {0, 100}}}, 0},
+        {"first of the last four reads back wrong", 64 * KB, {{63 * 512, {0, 252}}}, 0},
+        {"last word reads back wrong", 64 * KB, {{second + 63 * 512, {0, 255}}}, 0},
+        {"block rejected twice", 64 * KB, {{second + 5 * 512, {2, -1}}}, 0},
+        {"rejected block with a wrong word", 64 * KB, {{5 * 512, {1, 1}}, {6 * 512, {1, 254}}}, 0},
+        {"block rejected at every attempt", 64 * KB, {{second + 5 * 512, {40, -1}}}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        bus.attachUnit(LPT1, unit);
+        for (const auto& [offset, fate] : c.fates) {
+            if (fate.rejections > 0) unit.failBlock(offset, fate.rejections);
+            if (fate.wrongWord >= 0) unit.returnWrongWord(offset, fate.wrongWord);
+        }
+        EXPECT_EQ(upload(writeImage(makeImage(c.size)), {LPT1, 0}), c.result);
+        expectTraffic(ExpectedTraffic().upload(LPT1, c.size, c.fates));
+        expectCleanProtocol();
+    }
 }
 
 struct RetryCase {
@@ -151,9 +216,7 @@ TEST_F(Upload, FailedBlocksAreRetriedUpTo32Attempts) {
     };
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.failures);
-        unit = SimulatedV64jr();
-        bus = SimulatedPortBus();
-        console.str("");
+        reset();
         bus.attachUnit(LPT1, unit);
         unit.failBlock(failingBlock, c.failures);
         const Bytes image = makeImage(2 * MB);
@@ -190,8 +253,7 @@ TEST_F(Upload, EnablesAndDisablesAroundProbeHalfPagesAndRetries) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        unit = SimulatedV64jr();
-        bus = SimulatedPortBus();
+        reset();
         bus.attachUnit(LPT1, unit);
         if (c.failingBlock != 0) unit.failBlock(c.failingBlock, 1);
         upload(writeImage(makeImage(c.size)), {LPT1, 0});
