@@ -5,6 +5,7 @@
 
 #include "assembler/run_sequence.h"
 #include "platform/clock.h"
+#include "platform/directory_lock.h"
 #include "platform/port_io.h"
 #include "platform/printer_ports.h"
 #include "platform/terminal_key.h"
@@ -16,7 +17,10 @@ int main(int argc, char** argv) {
     vortel::TerminalConsoleKey key;
     vortel::HardwarePortIo portIo;
     vortel::ParportPrinterPorts printerPorts;
-    vortel::RunEnvironment environment{std::cout, clock, key, &portIo, &printerPorts};
+    // Held until the process ends: every ending but a clean run leaves the work
+    // files for the user, and the next run in the directory must not take them.
+    vortel::DirectoryLock workLock;
+    vortel::RunEnvironment environment{std::cout, clock, key, &portIo, &printerPorts, &workLock};
     try {
         return vortel::runAssembler(arguments, environment);
     } catch (const std::bad_alloc&) {

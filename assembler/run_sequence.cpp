@@ -82,6 +82,18 @@ std::optional<std::string> fileThatWouldReplaceSource(const RunOptions& options,
     return std::nullopt;
 }
 
+// Where "temp.tmp" and "temp2.tmp" are written.
+constexpr const char* WORK_DIRECTORY = ".";
+
+// Runs in one directory share the work files, so a later one waits its turn. A
+// directory without locks does not stop the run.
+void takeWorkDirectoryLock(DirectoryLock& lock, std::ostream& out) {
+    if (lock.tryTake(WORK_DIRECTORY) != DirectoryLock::Attempt::Busy) return;
+    out << "Waiting for another vortel run in this directory . . .\n";
+    out.flush();
+    lock.wait();
+}
+
 void printWarningLine(std::ostream& out, std::int32_t warningCount) {
     out << warningCount << " warning" << (warningCount == 1 ? " " : "s ") << "generated.\n";
 }
@@ -91,13 +103,15 @@ void printWarningLine(std::ostream& out, std::int32_t warningCount) {
 namespace {
 
 // Preprocessing and symbol loading; an exit status when the run ends there.
-std::optional<int> prepareAssembly(const RunOptions& options, AssemblyState& state) {
+std::optional<int> prepareAssembly(const RunOptions& options, AssemblyState& state,
+                                   DirectoryLock& workLock) {
     std::ostream& out = state.console();
     if (auto name = fileThatWouldReplaceSource(options, state.programDirectory)) {
         out << "Error: " << *name << " would overwrite the source file " << *options.sourceName
             << ".\n";
         return EXIT_FILE_FAILURE;
     }
+    takeWorkDirectoryLock(workLock, out);
     out << "Preprocessing .";
     if (preprocessSource(*options.sourceName, state) != 0) return EXIT_WARNINGS_OR_PREPROCESSING;
     return loadSymbols(state);
@@ -125,7 +139,10 @@ int assembleSource(const RunOptions& options, const std::string& programPath,
     AssemblyState state;
     state.diagnostics.out = &out;
     state.programDirectory = findProgramDirectory(programPath);
-    if (auto status = prepareAssembly(options, state)) return *status;
+    DirectoryLock ownLock;
+    DirectoryLock& workLock =
+        environment.workDirectoryLock != nullptr ? *environment.workDirectoryLock : ownLock;
+    if (auto status = prepareAssembly(options, state, workLock)) return *status;
 
     out << "Assembling " << *options.sourceName << " to " << *options.outputName << " . . .\n";
     const PassLoopResult passes = runPassLoop(options, state, FINAL_STREAM_NAME);

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console_key.h"
+#include "platform/directory_lock.h"
 #include "platform/port_io.h"
 #include "platform/printer_ports.h"
 
@@ -20,6 +21,9 @@ struct RunEnvironment {
     // The V64jr upload's port access; the machine's own when left unset.
     PortIo* portIo = nullptr;
     PrinterPortSource* printerPorts = nullptr;
+    // The lock on the work files' directory; the program keeps it until it
+    // exits. A lock of the run's own, released at its end, when left unset.
+    DirectoryLock* workDirectoryLock = nullptr;
 };
 
 // argv as the operating system passed it; returns the exit status.
