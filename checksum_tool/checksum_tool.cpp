@@ -13,15 +13,13 @@
 
 #include "checksum_tool/tool_arguments.h"
 #include "rom/boot_checksum.h"
+#include "rom/image_order.h"
 
 namespace vortel {
 
 namespace {
 
-constexpr std::size_t IDENTIFY_BYTES = 12;
 constexpr std::uint32_t MINIMUM_IMAGE_LENGTH = CHECKSUM_START;
-constexpr std::uint8_t BOOT_ADDRESS_TOP = 0x80;
-constexpr std::array<std::uint8_t, 4> NATIVE_MAGIC = {0x80, 0x37, 0x12, 0x40};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -70,30 +68,12 @@ ImageFile openImage(ToolRun& run) {
     return ImageFile(file);
 }
 
-// The order from the magic word, else from the top byte of the boot address.
-std::optional<ByteOrder> detectOrder(const std::array<std::uint8_t, IDENTIFY_BYTES>& first,
-                                     bool& certain) {
-    certain = true;
-    if (first[0] == NATIVE_MAGIC[0] && first[1] == NATIVE_MAGIC[1] &&
-        first[2] == NATIVE_MAGIC[2] && first[3] == NATIVE_MAGIC[3])
-        return ByteOrder::native;
-    if (first[1] == NATIVE_MAGIC[0] && first[0] == NATIVE_MAGIC[1] &&
-        first[3] == NATIVE_MAGIC[2] && first[2] == NATIVE_MAGIC[3])
-        return ByteOrder::swapped;
-    certain = false;
-    const bool nativeTop = first[8] == BOOT_ADDRESS_TOP;
-    const bool swappedTop = first[9] == BOOT_ADDRESS_TOP;
-    if (nativeTop && !swappedTop) return ByteOrder::native;
-    if (swappedTop && !nativeTop) return ByteOrder::swapped;
-    return std::nullopt;
-}
-
 std::optional<ByteOrder> chooseOrder(ToolRun& run,
                                      const std::array<std::uint8_t, IDENTIFY_BYTES>& first) {
     const std::string& path = run.arguments.imagePath;
     bool certain = true;
     std::optional<ByteOrder> order = run.arguments.imageOrder;
-    if (!order) order = detectOrder(first, certain);
+    if (!order) order = detectImageOrder(first, certain);
     if (!order) {
         run.err << run.programPath << ": Could not detect type of image '" << path
                 << "', use commandline to override.\n";

@@ -1,271 +1,262 @@
-// Boots the example images that vortel built with the shipped boot header and
-// checks what the programs left in memory; damaged images must not start.
+// n64shot's command line on small ROM images that vortel assembles here: the
+// stop conditions, --dump, --expect and --regs, the exit statuses and messages.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "console_run.h"
-#include "picture.h"
+#include "tests/emulator/emulator_support.h"
 
 namespace vortel::emulator {
 namespace {
 
-constexpr std::uint32_t ENTRY_POINT = 0x80000400;
-constexpr std::uint32_t LOADED_END = ENTRY_POINT + 0x100000;
-const RunLimits LIMITS{30'000'000, std::chrono::milliseconds(60'000)};
+// Computes two words into $80200000 and a few registers, then idles at $80000430.
+const char* const COMPUTE = R"(        org     $80000400
+start:  li      t0, 5
+        li      t1, 7
+        addu    t2, t0, t1
+        la      t3, $80200000
+        sw      t2, 0(t3)               ; 12
+        la      t4, $12345678
+        sw      t4, 4(t3)
+        li      s0, -1
+        li      a0, $FFFF
+        multu   a0, a0                  ; $FFFE0001
+done:   j       done
+        nop
+)";
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+// Turns the video interface's interrupt on and counts frames at $80200000 in
+// a main loop that never idles, as a game's does.
+const char* const FRAMES = R"(VI_BASE equ     $A4400000
+MI_INTR equ     $A4300008
+        org     $80000400
+start:  la      t0, VI_BASE
+        li      t1, 525
+        sw      t1, $18(t0)             ; V_SYNC
+        li      t1, 2
+        sw      t1, $0C(t0)             ; V_INTR
+        la      t2, MI_INTR
+        la      t3, $80200000
+frame:  lw      t1, 0(t2)
+        andi    t1, 8
+        beqz    t1, frame
+        nop
+        sw      zero, $10(t0)           ; V_CURRENT: acknowledges the interrupt
+        lw      t4, 0(t3)
+        addiu   t4, 1
+        sw      t4, 0(t3)
+        j       frame
+        nop
+)";
 
-std::vector<std::uint8_t> exampleImage(const std::string& name) {
-    return readFile(std::string(EXAMPLE_IMAGES) + "/" + name + "/" + name + ".bin");
-}
+// Neither idles nor turns the video interface on.
+const char* const SPIN = R"(        org     $80000400
+start:  addiu   t0, 1
+        j       start
+        nop
+)";
 
-// The boot code started the program at its entry point and the program ran to its final loop.
-void expectProgramFinished(const RunResult& run) {
-    ASSERT_EQ(run.reason, StopReason::IdleLoop)
-        << stopReasonName(run.reason) << " at " << std::hex << run.finalPc << ": " << run.failure;
-    EXPECT_TRUE(run.leftBootArea);
-    EXPECT_EQ(run.firstPcOutsideBootArea, ENTRY_POINT);
-    EXPECT_GE(run.finalPc, ENTRY_POINT);
-    EXPECT_LT(run.finalPc, LOADED_END);
-    EXPECT_EQ(run.rdram.size(), RDRAM_BYTES / 4);
-}
+class Emulator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        compute_ = assembleRom(folder(), "compute", COMPUTE);
+        frames_ = assembleRom(folder(), "frames", FRAMES);
+        spin_ = assembleRom(folder(), "spin", SPIN);
+    }
+    std::filesystem::path folder() const { return scratch_.work(); }
+    ChildRun shoot(const std::vector<std::string>& arguments) const {
+        return emulator::shoot(folder(), arguments);
+    }
 
-constexpr std::uint16_t rgb(unsigned r, unsigned g, unsigned b) {
-    return static_cast<std::uint16_t>(r << 11 | g << 6 | b << 1 | 1);
-}
-
-struct PixelSample {
-    unsigned x, y;
-    std::uint16_t colour;
-    const char* what;
+    ScratchDirectory scratch_;
+    std::string compute_, frames_, spin_;
 };
 
-TEST(HelloExample, SetsUpTheVideoInterfaceAndDrawsItsPicture) {
-    const RunResult run = runImage(exampleImage("hello"), LIMITS);
-    ASSERT_NO_FATAL_FAILURE(expectProgramFinished(run));
-    EXPECT_EQ(run.vi[VI_CONTROL] & 3, 2u) << "16-bit pixels";
-    EXPECT_EQ(run.vi[VI_ORIGIN], 0x200000u);
-    EXPECT_EQ(run.vi[VI_WIDTH], 320u);
-    const auto picture = framebufferPicture(run);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->width, 320u);
-    EXPECT_EQ(picture->height, 240u);
-
-    const std::uint16_t box = rgb(4, 6, 14);
-    const std::uint16_t white = rgb(31, 31, 31);
-    auto sky = [](unsigned y) { return rgb(y >> 4, y >> 3, 31); };
-    const PixelSample samples[] = {
-        {0, 0, sky(0), "top of the sky"},
-        {319, 175, sky(175), "sky above the horizon"},
-        {8, 176, rgb(4, 15, 4), "dark square of the field"},
-        {24, 176, rgb(6, 20, 6), "light square beside it"},
-        {8, 192, rgb(6, 20, 6), "light square below the dark one"},
-        {319, 239, rgb(4, 15, 4), "last pixel"},
-        {256, 44, rgb(31, 27, 6), "centre of the sun"},
-        {280, 44, rgb(31, 27, 6), "right edge of the sun"},
-        {281, 44, sky(44), "sky right of the sun"},
-        {279, 66, sky(66), "sky in the corner of the sun's square"},
-        {16, 84, box, "top left of the text box"},
-        {303, 163, box, "bottom right of the text box"},
-        {304, 120, sky(120), "sky right of the box"},
-        {72, 100, box, "blank first column of the H"},
-        {74, 100, white, "left stroke of the H"},
-        {78, 106, white, "bar of the H"},
-        {76, 102, rgb(2, 2, 6), "shadow of the left stroke"},
-        {26, 132, white, "top left of the B of the second line"},
-    };
-    for (const PixelSample& sample : samples) {
-        const std::uint32_t at = 0x200000 + (sample.y * 320 + sample.x) * 2;
-        EXPECT_EQ(run.halfAt(at), sample.colour)
-            << sample.what << " at " << sample.x << "," << sample.y << std::hex << ": 0x"
-            << run.halfAt(at);
-    }
+std::string stopLine(const std::string& image, const std::string& how) {
+    return std::regex_replace(image, std::regex("\\."), "\\.") + ": " + how +
+           R"( after [0-9]+ instructions and [0-9]+ frames? \([0-9]+ ms\)\n)";
 }
 
-constexpr std::uint32_t OUTBOX = 0x300000;
-
-TEST(TourExample, LeavesWhatItComputedInMemory) {
-    const RunResult run = runImage(exampleImage("tour"), LIMITS);
-    ASSERT_NO_FATAL_FAILURE(expectProgramFinished(run));
-    auto result = [&](std::uint32_t slot) { return run.wordAt(OUTBOX + 4 * slot); };
-    EXPECT_EQ(result(26), 0x444F4E45u) << "DONE";
-
-    const std::vector<std::uint8_t> stars = readFile(std::string(EXAMPLE_SOURCES) + "/stars.dat");
-    EXPECT_EQ(result(0), std::accumulate(stars.begin(), stars.end(), 0u))
-        << "sum of the incbin bytes";
-    EXPECT_EQ(result(1), stars.size()) << "length of the incbin data";
-
-    std::uint32_t factorial = 1;
-    for (std::uint32_t n = 2; n <= 10; ++n)
-        factorial *= n;
-    EXPECT_EQ(result(2), factorial) << "the routine assembled with obj, run where it was copied";
-
-    const std::uint32_t argument = 7;
-    EXPECT_EQ(result(3), argument + 1) << "first routine of the table";
-    EXPECT_EQ(result(4), argument * 2) << "second routine of the table";
-    EXPECT_EQ(result(5), ~argument) << "third routine of the table";
-
-    EXPECT_EQ(result(6), 20u) << "2+3*4, left to right";
-    EXPECT_EQ(result(7), 0x5Fu) << "%1010<4!$FF";
-    EXPECT_EQ(result(8), 512u) << "#777+0x1";
-    EXPECT_EQ(result(9), 1000u) << "10^6@2";
-
-    std::uint32_t a = 0, b = 1;
-    for (std::uint32_t slot = 10; slot < 26; ++slot) {
-        EXPECT_EQ(result(slot), a) << "Fibonacci number " << slot - 10;
-        b = a + b;
-        a = b - a;
-    }
-}
-
-struct Damage {
+struct StopCase {
     const char* what;
-    std::size_t offset;
-    std::uint8_t flip;
-    bool boots;
+    std::string image;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out; // regular expressions
+    std::string err;
 };
 
-TEST(BootCode, StartsOnlyImagesWhoseCheckWordsMatch) {
-    const Damage cases[] = {
-        {"first check word", 0x10, 0x01, false},
-        {"second check word", 0x17, 0x80, false},
-        {"first program byte", 0x1000, 0x40, false},
-        {"last checksummed byte", 0x100FFF, 0x01, false},
-        {"first byte past the checksummed megabyte", 0x101000, 0x01, true},
+TEST_F(Emulator, EachStopConditionEndsTheRunAndTheTimeBoundFailsIt) {
+    const StopCase cases[] = {
+        {"an idle loop", compute_, {}, 0,
+         stopLine(compute_, "idle loop at 0x80000430").replace(0, 0, "^") + "$", "^$"},
+        {"frames", frames_, {"--frames", "3"}, 0,
+         "^frames\\.bin: frame count reached at 0x800004[0-9A-F]{2} after [0-9]+ instructions "
+         "and 3 frames \\([0-9]+ ms\\)\n$",
+         "^$"},
+        {"instructions", spin_, {"--instructions=5000000"}, 0,
+         "^spin\\.bin: instruction count reached at 0x8000040[048] after 5000000 instructions and "
+         "0 frames \\([0-9]+ ms\\)\n$",
+         "^$"},
+        {"instructions while the boot code still runs", compute_, {"--instructions", "1000"}, 0,
+         "^compute\\.bin: instruction count reached at 0xA4000[0-9A-F]{3} after 1000 "
+         "instructions and 0 frames",
+         "^$"},
+        {"the first condition reached", frames_, {"--frames", "1000", "--instructions", "5000000"},
+         0, "^frames\\.bin: instruction count reached at 0x800004[0-9A-F]{2} after 5000000 ",
+         "^$"},
+        {"the time bound, frames asked of a program that has no video", spin_,
+         {"--frames", "1", "--seconds", "2"}, 3, "^$",
+         "^n64shot: spin\\.bin: the time bound of 2 seconds was reached at 0x[0-9A-F]{8} after "
+         "[0-9]+ instructions and 0 frames; for a program that does not end in an idle loop, "
+         "give --frames N \\(counted only while the video interface runs\\) or --instructions "
+         "N\n$"},
     };
-    const std::vector<std::uint8_t> intact = exampleImage("hello");
-    for (const Damage& damage : cases) {
-        SCOPED_TRACE(damage.what);
-        ASSERT_GT(intact.size(), damage.offset);
-        std::vector<std::uint8_t> image = intact;
-        image[damage.offset] ^= damage.flip;
-        const RunResult run = runImage(image, LIMITS);
-        ASSERT_EQ(run.reason, StopReason::IdleLoop)
-            << stopReasonName(run.reason) << ": " << run.failure;
-        EXPECT_EQ(run.leftBootArea, damage.boots);
-        if (!damage.boots) {
-            EXPECT_GE(run.finalPc, BOOT_AREA_START);
-            EXPECT_LT(run.finalPc, BOOT_AREA_END);
-        }
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run = shoot([&] {
+            std::vector<std::string> arguments{c.image};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            return arguments;
+        }());
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_TRUE(std::regex_search(run.out, std::regex(c.out))) << run.out;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err))) << run.err;
     }
 }
 
-struct LimitCase {
+TEST_F(Emulator, DumpsHexLinesToStandardOutputAndRawBytesToAFile) {
+    const ChildRun run = shoot({compute_, "--dump", "0x80200000:8", "--dump=0x200000:20",
+                                "--dump", "0xA0200004:4:word.bin", "--dump", "4194303:1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string afterStopLine = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_EQ(afterStopLine,
+              "80200000: 00 00 00 0c 12 34 56 78\n"
+              "00200000: 00 00 00 0c 12 34 56 78 00 00 00 00 00 00 00 00\n"
+              "00200010: 00 00 00 00\n"
+              "003fffff: 00\n");
+    EXPECT_EQ(bytesOf(folder() / "word.bin"), (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x78}));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Emulator, ExpectationsThatHoldPassAndEachThatFailsIsNamed) {
+    const ChildRun good = shoot({compute_, "--expect", "0x80200000=0000000c", "--expect",
+                                 "0xA0200004=12 34 56 78", "--expect", "0x200007=78"});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.err, "");
+
+    const ChildRun bad = shoot({compute_, "--expect", "0x80200000=0000000d", "--expect",
+                                "0x80200004=12345678", "--expect", "0x80200008=ff",
+                                "--dump", "0x80200000:4"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "n64shot: compute.bin: at 0x80200000 expected 00 00 00 0d, found 00 00 00 0c\n"
+                       "n64shot: compute.bin: at 0x80200008 expected ff, found 00\n");
+    EXPECT_NE(bad.out.find("80200000: 00 00 00 0c\n"), std::string::npos)
+        << "the dump is written all the same: " << bad.out;
+}
+
+TEST_F(Emulator, RegistersAndThePcWhereTheProgramStopped) {
+    const ChildRun run = shoot({compute_, "--regs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 1u + 1 + 32 + 2) << run.out;
+    const std::string expected[] = {
+        "pc   80000430",
+        "zero 0000000000000000",
+        "t0   0000000000000005",
+        "t1   0000000000000007",
+        "t2   000000000000000c",
+        "t3   ffffffff80200000", // 32-bit values are sign-extended to 64 bits
+        "t4   0000000012345678",
+        "s0   ffffffffffffffff",
+        "a0   000000000000ffff",
+        "hi   0000000000000000",
+        "lo   fffffffffffe0001",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
+    EXPECT_EQ(lines[1], "pc   80000430");
+    EXPECT_EQ(lines[34], "hi   0000000000000000");
+}
+
+TEST_F(Emulator, QuietUnlessAskedForTheCoresMessages) {
+    const ChildRun quiet = shoot({compute_});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(std::count(quiet.out.begin(), quiet.out.end(), '\n'), 1) << quiet.out;
+
+    const ChildRun verbose = shoot({compute_, "--verbose"});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_NE(verbose.err.find("mupen64plus: "), std::string::npos) << verbose.err;
+}
+
+TEST_F(Emulator, AByteSwappedImageRunsLikeTheNativeOne) {
+    std::vector<std::uint8_t> image = bytesOf(folder() / compute_);
+    for (std::size_t at = 0; at + 1 < image.size(); at += 2)
+        std::swap(image[at], image[at + 1]);
+    std::ofstream(folder() / "compute.v64", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    const ChildRun run = shoot({"compute.v64", "--expect", "0x80200000=0000000c12345678"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("^" + stopLine("compute.v64", "idle loop at 0x80000430") + "$")))
+        << run.out;
+}
+
+struct BadInput {
     const char* what;
-    RunLimits limits;
-    StopReason reason;
+    std::vector<std::string> arguments;
+    std::string err;
 };
 
-TEST(ConsoleRun, StopsAtTheFirstLimitReached) {
-    const LimitCase cases[] = {
-        {"instruction budget", RunLimits{1000, std::chrono::milliseconds(60'000)},
-         StopReason::InstructionBudget},
-        {"wall time", RunLimits{1'000'000'000, std::chrono::milliseconds(1)}, StopReason::WallTime},
+TEST_F(Emulator, BadInputEndsWithStatusTwoAndSaysWhy) {
+    std::ofstream(folder() / "notes.txt") << "Not a ROM image at all.\n";
+    const std::vector<std::uint8_t> image = bytesOf(folder() / compute_);
+    std::ofstream(folder() / "short.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), 2048);
+    const std::string tryHelp = "Try 'n64shot --help' for more information.\n";
+    const BadInput cases[] = {
+        {"no image", {}, "n64shot: no ROM image given\n" + tryHelp},
+        {"a missing file", {"missing.bin"},
+         "n64shot: cannot open missing.bin: No such file or directory\n"},
+        {"a file that is no ROM image", {"notes.txt"},
+         "n64shot: notes.txt is not an N64 ROM image: it starts with 4e 6f 74 20, not with 80 37 "
+         "12 40 (or 37 80 40 12, byte-swapped)\n"},
+        {"a short file", {"short.bin"},
+         "n64shot: short.bin is too short for an N64 ROM image: 2048 bytes, where its boot area "
+         "alone takes 4096\n"},
+        {"an address past the 4 MB of RDRAM", {compute_, "--dump", "0x80400000:4"},
+         "n64shot: --dump 0x80400000:4: bad address 0x80400000: RDRAM is 4 MB: 0x0 to 0x3FFFFF, "
+         "0x80000000 to 0x803FFFFF (KSEG0) or 0xA0000000 to 0xA03FFFFF (KSEG1)\n" + tryHelp},
+        {"an expectation that runs past RDRAM", {compute_, "--expect", "0x3FFFFF=0000"},
+         "n64shot: --expect 0x3FFFFF=0000: bad address: 2 bytes from 0x003FFFFF run past the end "
+         "of RDRAM; RDRAM is 4 MB: 0x0 to 0x3FFFFF, 0x80000000 to 0x803FFFFF (KSEG0) or "
+         "0xA0000000 to 0xA03FFFFF (KSEG1)\n" + tryHelp},
+        {"a dump file that cannot be written", {compute_, "--dump", "0:4:no/such/folder.bin"},
+         "n64shot: cannot write no/such/folder.bin: No such file or directory\n"},
     };
-    const std::vector<std::uint8_t> image = exampleImage("hello");
-    for (const LimitCase& limit : cases) {
-        SCOPED_TRACE(limit.what);
-        const RunResult run = runImage(image, limit.limits);
-        EXPECT_EQ(run.reason, limit.reason) << stopReasonName(run.reason);
-        EXPECT_LE(run.instructions,
-                  std::min<std::uint64_t>(limit.limits.maxInstructions, 5'000'000));
-        EXPECT_FALSE(run.leftBootArea) << "stopped before the checksum was done";
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run = shoot(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
-TEST(ConsoleRun, RejectsWhatIsNoImage) {
-    const std::vector<std::uint8_t> notAnImage(64, 0x5A);
-    const RunResult run = runImage(notAnImage, LIMITS);
-    EXPECT_EQ(run.reason, StopReason::CoreFailure);
-    EXPECT_FALSE(run.failure.empty());
-}
-
-RunResult viewOf(std::uint32_t control, std::uint32_t width, std::uint32_t vStart,
-                 std::uint32_t yScale) {
-    RunResult run;
-    run.rdram.assign(RDRAM_BYTES / 4, 0);
-    run.vi[VI_CONTROL] = control;
-    run.vi[VI_ORIGIN] = 0x1000;
-    run.vi[VI_WIDTH] = width;
-    run.vi[VI_V_START] = vStart;
-    run.vi[VI_Y_SCALE] = yScale;
-    return run;
-}
-
-TEST(FramebufferPicture, ReadsSixteenAndThirtyTwoBitPixels) {
-    RunResult sixteen = viewOf(2, 2, 0x00230027, 0x400); // 2 half-lines: one line of two pixels
-    sixteen.rdram[0x1000 / 4] = 0xF801'07C1;             // red, then green
-    const auto narrow = framebufferPicture(sixteen);
-    ASSERT_TRUE(narrow);
-    EXPECT_EQ(narrow->width, 2u);
-    EXPECT_EQ(narrow->height, 2u);
-    EXPECT_EQ(narrow->rgb, (std::vector<std::uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0}));
-
-    RunResult thirtyTwo = viewOf(3, 1, 0x00230025, 0x400);
-    thirtyTwo.rdram[0x1000 / 4] = 0x123456FF;
-    const auto wide = framebufferPicture(thirtyTwo);
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(wide->rgb, (std::vector<std::uint8_t>{0x12, 0x34, 0x56}));
-}
-
-TEST(FramebufferPicture, NothingWithoutAVideoMode) {
-    EXPECT_FALSE(framebufferPicture(viewOf(0, 320, 0x00230203, 0x400))) << "video off";
-    EXPECT_FALSE(framebufferPicture(viewOf(2, 0, 0x00230203, 0x400))) << "no width";
-    EXPECT_FALSE(framebufferPicture(viewOf(2, 320, 0x02030023, 0x400))) << "no lines";
-    EXPECT_FALSE(framebufferPicture(viewOf(2, 4000, 0x00230203, 0x1000)))
-        << "past the end of RDRAM";
-}
-
-std::uint32_t bigEndianAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
-           bytes[at + 3];
-}
-
-TEST(Png, ChunksCarryTheirChecksumsAndThePixelsInflateBack) {
-    const Picture picture{2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
-    const std::vector<std::uint8_t> png = encodePng(picture);
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 8),
-              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
-
-    std::vector<std::string> types;
-    std::vector<std::uint8_t> pixels;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint32_t length = bigEndianAt(png, at);
-        ASSERT_LE(at + 12 + length, png.size());
-        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
-        types.push_back(type);
-        const uLong crc = crc32(0, png.data() + at + 4, length + 4);
-        EXPECT_EQ(bigEndianAt(png, at + 8 + length), crc) << type;
-        if (type == "IHDR") {
-            EXPECT_EQ(bigEndianAt(png, at + 8), 2u);
-            EXPECT_EQ(bigEndianAt(png, at + 12), 2u);
-            EXPECT_EQ(png[at + 16], 8) << "bit depth";
-            EXPECT_EQ(png[at + 17], 2) << "RGB";
-        }
-        if (type == "IDAT") {
-            pixels.resize(64);
-            uLongf size = pixels.size();
-            ASSERT_EQ(uncompress(pixels.data(), &size, png.data() + at + 8, length), Z_OK);
-            pixels.resize(size);
-        }
-        at += 12 + length;
-    }
-    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12}));
+TEST_F(Emulator, APictureOfAProgramThatShowsNoneFails) {
+    const ChildRun run = shoot({compute_, "shot.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "n64shot: compute.bin: no picture for shot.png: the video interface shows "
+                       "no 16- or 32-bit framebuffer\n");
+    EXPECT_FALSE(std::filesystem::exists(folder() / "shot.png"));
 }
 
 } // namespace

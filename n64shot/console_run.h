@@ -1,6 +1,7 @@
 #pragma once
 // Boots an N64 ROM image in the mupen64plus core, one instruction at a time,
-// and keeps what the program left behind: RDRAM and the video interface.
+// and keeps what the program left behind: RDRAM, the CPU registers and the
+// video interface.
 
 #include <array>
 #include <chrono>
@@ -17,16 +18,28 @@ constexpr std::uint32_t BOOT_AREA_END = 0xA4001000;
 // The console without its memory expansion.
 constexpr std::uint32_t RDRAM_BYTES = 0x400000;
 constexpr std::size_t VI_REGISTER_COUNT = 14;
+constexpr std::size_t GPR_COUNT = 32;
 
+// Zero leaves a count unlimited; the wall time always bounds the run.
 struct RunLimits {
-    std::uint64_t maxInstructions = 50'000'000;
+    std::uint64_t maxInstructions = 0;
+    std::uint64_t maxFrames = 0;
     std::chrono::milliseconds maxWallTime{60'000};
+};
+
+// What the core and the libraries it loads print while it runs.
+enum class CoreOutput {
+    // Kept from the terminal; shown only when the core fails.
+    HeldBack,
+    // Passed through, with every message the core sends.
+    Shown,
 };
 
 enum class StopReason {
     // The CPU reached a branch or jump to itself: the program is done.
     IdleLoop,
-    InstructionBudget,
+    FrameCount,
+    InstructionCount,
     WallTime,
     // The core refused the image or failed to run it; see RunResult::failure.
     CoreFailure,
@@ -34,15 +47,25 @@ enum class StopReason {
 
 const char* stopReasonName(StopReason reason);
 
+struct CpuRegisters {
+    std::array<std::uint64_t, GPR_COUNT> gpr{};
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+};
+
 struct RunResult {
     StopReason reason = StopReason::CoreFailure;
     std::string failure;
+    // The instruction that would have run next.
     std::uint32_t finalPc = 0;
     std::uint64_t instructions = 0;
+    // Vertical interrupts.
+    std::uint64_t frames = 0;
     // Set once an instruction outside the boot area ran.
     bool leftBootArea = false;
     std::uint32_t firstPcOutsideBootArea = 0;
     std::chrono::milliseconds wallTime{0};
+    CpuRegisters registers;
     // RDRAM as 32-bit console words, most significant byte first in address order.
     std::vector<std::uint32_t> rdram;
     std::array<std::uint32_t, VI_REGISTER_COUNT> vi{};
@@ -56,6 +79,7 @@ struct RunResult {
 // Runs `image` (native byte order) until the program idles or a limit is hit.
 // The core runs in a child process, which is killed if it overstays the wall
 // time by much; a crash there comes back as a CoreFailure.
-RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits);
+RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits,
+                   CoreOutput output = CoreOutput::HeldBack);
 
 } // namespace vortel::emulator

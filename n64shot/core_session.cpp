@@ -1,16 +1,12 @@
-#include "console_run.h"
+#include "n64shot/core_session.h"
 
 #define M64P_CORE_PROTOTYPES
 #include <m64p_config.h>
 #include <m64p_debugger.h>
 #include <m64p_frontend.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,12 +18,12 @@ namespace {
 
 constexpr int CORE_API_VERSION = 0x020001;
 constexpr std::uint64_t CLOCK_CHECK_INTERVAL = 0x10000;
-constexpr std::chrono::seconds CHILD_GRACE{20};
 constexpr std::uint32_t OPCODE_J = 2;
 constexpr std::uint32_t OPCODE_BEQ = 4;
 
 struct RunContext {
     RunLimits limits;
+    CoreOutput output = CoreOutput::HeldBack;
     RunResult result;
     std::chrono::steady_clock::time_point start;
     std::uint32_t previousPc = 0;
@@ -52,12 +48,22 @@ bool branchesToItself(std::uint32_t pc, std::uint32_t word) {
     return false;
 }
 
+void snapshotRegisters(CpuRegisters& registers) {
+    if (const auto* gpr = static_cast<const std::uint64_t*>(DebugGetCPUDataPtr(M64P_CPU_REG_REG)))
+        std::copy(gpr, gpr + GPR_COUNT, registers.gpr.begin());
+    if (const auto* hi = static_cast<const std::uint64_t*>(DebugGetCPUDataPtr(M64P_CPU_REG_HI)))
+        registers.hi = *hi;
+    if (const auto* lo = static_cast<const std::uint64_t*>(DebugGetCPUDataPtr(M64P_CPU_REG_LO)))
+        registers.lo = *lo;
+}
+
 void snapshotMachine(RunResult& result) {
     if (const auto* rdram =
             static_cast<const std::uint32_t*>(DebugMemGetPointer(M64P_DBG_PTR_RDRAM)))
         result.rdram.assign(rdram, rdram + RDRAM_BYTES / 4);
     if (const auto* vi = static_cast<const std::uint32_t*>(DebugMemGetPointer(M64P_DBG_PTR_VI_REG)))
         std::copy(vi, vi + VI_REGISTER_COUNT, result.vi.begin());
+    snapshotRegisters(result.registers);
 }
 
 void stopRun(RunContext& run, StopReason reason, std::uint32_t pc) {
@@ -69,8 +75,15 @@ void stopRun(RunContext& run, StopReason reason, std::uint32_t pc) {
     CoreDoCommand(M64CMD_STOP, 0, nullptr);
 }
 
+bool wallTimeSpent(const RunContext& run) {
+    return std::chrono::steady_clock::now() - run.start > run.limits.maxWallTime;
+}
+
 void onDebuggerInit() {
     DebugSetRunState(M64P_DBG_RUNSTATE_STEPPING);
+    // Where the program idles, frames come faster than the console's 60 a second.
+    int unlimited = 0;
+    CoreDoCommand(M64CMD_CORE_STATE_SET, M64CORE_SPEED_LIMITER, &unlimited);
 }
 
 // Called before every instruction while the debugger is stepping.
@@ -94,18 +107,28 @@ void onInstruction(unsigned int pc) {
     }
     run->pcBeforePrevious = run->previousPc;
     run->previousPc = pc;
-    if (result.instructions >= run->limits.maxInstructions) {
-        stopRun(*run, StopReason::InstructionBudget, pc);
-    } else if (result.instructions % CLOCK_CHECK_INTERVAL == 0 &&
-               std::chrono::steady_clock::now() - run->start > run->limits.maxWallTime) {
+    if (run->limits.maxInstructions != 0 && result.instructions >= run->limits.maxInstructions)
+        stopRun(*run, StopReason::InstructionCount, pc);
+    else if (result.instructions % CLOCK_CHECK_INTERVAL == 0 && wallTimeSpent(*run))
         stopRun(*run, StopReason::WallTime, pc);
-    }
 }
 
-void onVerticalInterrupt() {}
+void onVerticalInterrupt() {
+    RunContext* run = activeRun;
+    if (run == nullptr || run->stopping)
+        return;
+    ++run->result.frames;
+    // The next instruction is not known here; the last one seen stands for it.
+    if (run->limits.maxFrames != 0 && run->result.frames >= run->limits.maxFrames)
+        stopRun(*run, StopReason::FrameCount, run->previousPc);
+    else if (wallTimeSpent(*run))
+        stopRun(*run, StopReason::WallTime, run->previousPc);
+}
 
-void onCoreMessage(void*, int level, const char* message) {
-    if (level == M64MSG_ERROR)
+// Held back, only errors are written: they end up in the report of a failed core.
+void onCoreMessage(void* context, int level, const char* message) {
+    const auto* run = static_cast<const RunContext*>(context);
+    if (level == M64MSG_ERROR || run->output == CoreOutput::Shown)
         std::fprintf(stderr, "mupen64plus: %s\n", message);
 }
 
@@ -177,17 +200,20 @@ std::string execute(std::span<const std::uint8_t> image, RunContext& run) {
     return failure;
 }
 
-// One run of the core; the core cannot be started a second time in the same process.
-RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits& limits) {
+} // namespace
+
+RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits& limits,
+                           CoreOutput output) {
     RunContext run;
     run.limits = limits;
+    run.output = output;
     run.start = std::chrono::steady_clock::now();
     ScratchFolder scratch;
     if (scratch.path().empty()) {
         run.result.failure = "no scratch folder for the core";
         return run.result;
     }
-    if (CoreStartup(CORE_API_VERSION, scratch.path().c_str(), nullptr, nullptr, onCoreMessage,
+    if (CoreStartup(CORE_API_VERSION, scratch.path().c_str(), nullptr, &run, onCoreMessage,
                     nullptr, nullptr) != M64ERR_SUCCESS) {
         run.result.failure = "the core did not start";
         return run.result;
@@ -210,179 +236,6 @@ RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits&
         run.result.failure = "the emulation ended by itself";
     }
     return run.result;
-}
-
-// The result crosses from the child to the parent as raw bytes through a pipe.
-class ResultPipe {
-  public:
-    explicit ResultPipe(int fd) : fd_(fd) {}
-
-    bool put(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        while (size > 0) {
-            const ssize_t written = ::write(fd_, bytes, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-    // Waits for the bytes until `deadline`; false when they do not all come.
-    bool get(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
-        auto* bytes = static_cast<std::uint8_t*>(data);
-        while (size > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd ready{fd_, POLLIN, 0};
-            const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-            if (polled < 0 && errno == EINTR)
-                continue;
-            if (polled <= 0)
-                return false;
-            const ssize_t got = ::read(fd_, bytes, size);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            bytes += got;
-            size -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-  private:
-    int fd_;
-};
-
-struct ResultHeader {
-    StopReason reason;
-    std::uint32_t finalPc;
-    std::uint64_t instructions;
-    bool leftBootArea;
-    std::uint32_t firstPcOutsideBootArea;
-    std::int64_t wallTimeMs;
-    std::uint64_t failureSize;
-    std::uint64_t rdramWords;
-};
-
-void sendResult(ResultPipe& pipe, const RunResult& result) {
-    const ResultHeader header{result.reason,
-                              result.finalPc,
-                              result.instructions,
-                              result.leftBootArea,
-                              result.firstPcOutsideBootArea,
-                              result.wallTime.count(),
-                              result.failure.size(),
-                              result.rdram.size()};
-    if (pipe.put(&header, sizeof header) &&
-        pipe.put(result.failure.data(), result.failure.size()) &&
-        pipe.put(result.rdram.data(), result.rdram.size() * 4))
-        pipe.put(result.vi.data(), sizeof result.vi);
-}
-
-bool receiveResult(ResultPipe& pipe, RunResult& result,
-                   std::chrono::steady_clock::time_point deadline) {
-    ResultHeader header{};
-    if (!pipe.get(&header, sizeof header, deadline) || header.failureSize > 0x10000 ||
-        header.rdramWords > RDRAM_BYTES / 4)
-        return false;
-    result.reason = header.reason;
-    result.finalPc = header.finalPc;
-    result.instructions = header.instructions;
-    result.leftBootArea = header.leftBootArea;
-    result.firstPcOutsideBootArea = header.firstPcOutsideBootArea;
-    result.wallTime = std::chrono::milliseconds(header.wallTimeMs);
-    result.failure.resize(header.failureSize);
-    result.rdram.resize(header.rdramWords);
-    return pipe.get(result.failure.data(), result.failure.size(), deadline) &&
-           pipe.get(result.rdram.data(), result.rdram.size() * 4, deadline) &&
-           pipe.get(result.vi.data(), sizeof result.vi, deadline);
-}
-
-} // namespace
-
-const char* stopReasonName(StopReason reason) {
-    switch (reason) {
-    case StopReason::IdleLoop:
-        return "idle loop";
-    case StopReason::InstructionBudget:
-        return "instruction budget spent";
-    case StopReason::WallTime:
-        return "wall time spent";
-    case StopReason::CoreFailure:
-        return "core failure";
-    }
-    return "?";
-}
-
-std::uint32_t RunResult::wordAt(std::uint32_t address) const {
-    const std::uint32_t physical = address & 0x1FFFFFFF;
-    if (physical / 4 >= rdram.size())
-        return 0;
-    return rdram[physical / 4];
-}
-
-std::uint16_t RunResult::halfAt(std::uint32_t address) const {
-    return static_cast<std::uint16_t>(wordAt(address) >> (16 - 8 * (address & 2)));
-}
-
-std::uint8_t RunResult::byteAt(std::uint32_t address) const {
-    return static_cast<std::uint8_t>(wordAt(address) >> (24 - 8 * (address & 3)));
-}
-
-RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits) {
-    // The core runs in a child process: it can be started once per process only,
-    // and a core that hangs or crashes must not take the caller with it.
-    RunResult result;
-    int ends[2];
-    if (::pipe(ends) != 0) {
-        result.failure = "no pipe to the emulator";
-        return result;
-    }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        result.failure = "the emulator could not be started";
-        return result;
-    }
-    if (child == 0) {
-        ::close(ends[0]);
-        ResultPipe pipe(ends[1]);
-        sendResult(pipe, runInThisProcess(image, limits));
-        std::fflush(nullptr);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    ResultPipe pipe(ends[0]);
-    const auto start = std::chrono::steady_clock::now();
-    // The child stops itself at the wall time; the grace covers start-up and the copy.
-    const bool received = receiveResult(pipe, result, start + limits.maxWallTime + CHILD_GRACE);
-    ::close(ends[0]);
-    if (!received)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!received) {
-        result = RunResult();
-        result.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) {
-            result.failure = "the emulator crashed with signal " + std::to_string(WTERMSIG(status));
-        } else {
-            result.reason = StopReason::WallTime;
-            result.failure = "the emulator did not answer in time";
-        }
-    }
-    return result;
 }
 
 } // namespace vortel::emulator

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console_run.h"
+#include "n64shot/console_run.h"
 
 namespace vortel::emulator {
 
