@@ -50,7 +50,8 @@ if(VORTEL_TESTS)
     endforeach()
     add_test(NAME docs/man-pages
         COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/check_man_pages.sh
-                ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
+                ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1
+                ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
     add_test(NAME install/package
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh
                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})

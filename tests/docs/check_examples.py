@@ -18,6 +18,10 @@ fence says what a block is; words of the form key=value may follow it:
                        With no console block the example runs as "vortel prog" and
                        must end with status 0.
 
+  ```KIND source=PATH  a copy of the file PATH of the source tree (relative to the
+                       document's folder), shown in the document: it must equal
+                       the file, which the tests use. Not an example itself.
+
 Blocks of other kinds (sh, plain text) are left alone. Each example runs in a fresh
 directory with the programs of --bin. The elapsed time in the statistics lines is
 the one thing that may differ from the document.
@@ -25,6 +29,7 @@ the one thing that may differ from the document.
 Usage: check_examples.py --bin BUILD/bin DOCUMENT.md
 """
 import argparse
+import difflib
 import os
 import re
 import shlex
@@ -93,11 +98,28 @@ def parse_transcript(example, text, line):
     example.expected_status = status
 
 
-def collect_examples(path):
+def check_source_copy(document, attributes, text, line):
+    """Problems of a block that shows a file of the tree: it must be that file, byte for byte."""
+    path = os.path.join(os.path.dirname(os.path.abspath(document)), attributes["source"])
+    try:
+        with open(path, encoding="utf-8") as f:
+            actual = f.read()
+    except OSError as error:
+        return [f"line {line}: {attributes['source']}: {error.strerror}"]
+    if actual == text:
+        return []
+    diff = difflib.unified_diff(text.splitlines(), actual.splitlines(), "document",
+                                attributes["source"], lineterm="")
+    return [f"line {line}: the block differs from {attributes['source']}:\n" + "\n".join(diff)]
+
+
+def collect_examples(path, copy_problems):
     examples = []
     pending_inputs = {}
     for kind, attributes, text, line in read_blocks(path):
-        if kind in ("asm", "text") and "file" in attributes:
+        if "source" in attributes:
+            copy_problems.extend(check_source_copy(path, attributes, text, line))
+        elif kind in ("asm", "text") and "file" in attributes:
             pending_inputs[attributes["file"]] = text.encode()
         elif kind == "asm":
             examples.append(Example(text.encode(), line, pending_inputs))
@@ -183,10 +205,13 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("document")
     arguments = parser.parse_args()
-    examples = collect_examples(arguments.document)
+    copy_problems = []
+    examples = collect_examples(arguments.document, copy_problems)
     if not examples:
         print(f"{arguments.document}: no examples found")
         return 1
+    for problem in copy_problems:
+        print(f"FAIL {arguments.document}: " + problem.replace("\n", "\n  "))
     failed = 0
     for example in examples:
         problems = run_example(example, os.path.abspath(arguments.bin))
@@ -196,7 +221,9 @@ def main():
             for problem in problems:
                 print("  " + problem.replace("\n", "\n  "))
     print(f"{len(examples) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    if copy_problems:
+        print(f"blocks that differ from the files they show: {len(copy_problems)}")
+    return 1 if failed or copy_problems else 0
 
 
 if __name__ == "__main__":
