@@ -10,6 +10,11 @@
 #   share/man/man1/       vortel.1.gz, tarnwick.1.gz
 #   share/doc/vortel/     README.md, language.md, diagnostics.md, copyright, changelog.gz
 # The programs are installed by assembler/ and checksum_tool/.
+#
+# Where the mupen64plus core is installed, the package vortel-n64shot (component
+# n64shot) holds the emulator runner on its own, with no part of the assembler:
+#   bin/n64shot, share/man/man1/n64shot.1.gz,
+#   share/doc/vortel-n64shot/     copyright, changelog.gz
 
 set(VORTEL_DOC_DIR share/doc/vortel)
 
@@ -30,6 +35,19 @@ vortel_debian_package(vortel vortel
         "tarnwick detects the byte order of a ROM image and recomputes and writes its
          boot checksum."
     MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
+if(TARGET n64shot)
+    vortel_debian_package(n64shot vortel-n64shot
+        SUMMARY "headless Nintendo 64 ROM runner for tests"
+        DESCRIPTION
+            "n64shot boots a Nintendo 64 ROM image in the mupen64plus emulator core,
+             without a window or sound, and runs it until it idles or for a given number
+             of frames or instructions. It checks bytes of the console's memory against
+             expected values, dumps memory and the CPU registers, and writes the screen
+             as a PNG file, so that a build can test a ROM image."
+            "It is part of the vortel N64 development kit and needs none of its other
+             programs."
+        MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vortel)
