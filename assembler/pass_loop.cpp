@@ -36,7 +36,8 @@ DiagnosticCode handleMarker(AssemblyState& state, std::string_view line, LineCou
 }  // namespace
 
 DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputFile& output,
-                            std::uint32_t& pc, StatementReuse* reuse, std::uint32_t lineIndex) {
+                            std::uint32_t& pc, StatementReuse* reuse, std::uint32_t lineIndex,
+                            StatementObserver* observer) {
     SymbolRecord& pcSymbol = state.symbols[PC_SYMBOL_INDEX];
     pcSymbol.value = pc;
     pcSymbol.known = state.pcKnown;
@@ -60,7 +61,9 @@ DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputF
     }
     if (!hasStatement) return DIAG_OK;
     if (reuse != nullptr) return reuse->encode(state, lineIndex, pc, line, position, output);
-    return encodeLine(state, pc, line, position, output);
+    if (observer == nullptr) return encodeLine(state, pc, line, position, output);
+    EncodedWord encoded;
+    return encodeLine(state, pc, line, position, output, encoded, observer);
 }
 
 bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& output,

@@ -9,6 +9,7 @@
 #include "symbols/assembly_state.h"
 #include "assembler/run_options.h"
 #include "assembler/statement_reuse.h"
+#include "encoder/line_encoder.h"
 #include "platform/output_file.h"
 
 namespace vortel {
@@ -38,9 +39,10 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
 
 // One line that is not a marker: its label field, then its statement, which
 // `reuse` (when given) may answer from an earlier pass's line `lineIndex`.
+// `observer` sees each statement that is encoded (the linter uses no reuse).
 DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputFile& output,
                             std::uint32_t& pc, StatementReuse* reuse = nullptr,
-                            std::uint32_t lineIndex = 0);
+                            std::uint32_t lineIndex = 0, StatementObserver* observer = nullptr);
 
 // The convergence rule: from the second pass on, a pass must meet strictly fewer
 // references to unknown symbols than the pass before it.

@@ -52,7 +52,8 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
 }
 
 DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_view line,
-                          std::size_t position, OutputFile& output, EncodedWord& encoded) {
+                          std::size_t position, OutputFile& output, EncodedWord& encoded,
+                          StatementObserver* observer) {
     encoded.written = false;
     for (const AssignmentKeyword& keyword : ASSIGNMENTS) {
         const NameMatch match = matchSymbolName(line, position, keyword.name);
@@ -68,6 +69,8 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
     OperandList operands;
     const DiagnosticCode parsed =
         parseOperands(state, line, skipDelimiters(line, found->end), operands, limit);
+    if (observer != nullptr)
+        observer->onStatement(state, {line, position, found->index, operands, parsed, pc});
     if (parsed == DIAG_UNCERTAIN && !directive) {
         // The word is written in a later pass; its place is kept.
         pc += 4;

@@ -12,7 +12,7 @@
 
 ; Macros are plain text: a parameter's name is replaced wherever it occurs in
 ; the body, so parameters get names that nothing else in the body contains.
-#define KEEP(SLOT, REG) sw REG, SLOT*4(results)
+#define KEEP(SLOT, REG) sw REG, (SLOT)*4(results)
 ; A backslash carries the body on to the next line.
 #define COPY_BYTES(FROM, TO, LENGTH) la a0, FROM\
         la a1, TO\
@@ -96,7 +96,7 @@ dispatch_next:
         nop
 
 ; Expressions, worked out by the assembler.
-        la      t0, 2+3*4               ; 20: no precedence
+        la      t0, 2+3*4               ; 20: no precedence (lint: allow precedence, shown on purpose)
         KEEP(R_EXPR, t0)
         la      t0, %1010<4!$FF         ; $A0 xor $FF: binary, shift and exclusive or
         KEEP(R_EXPR+1, t0)

@@ -23,6 +23,7 @@ bool OutputFile::createEmpty(const std::string& path) {
 bool OutputFile::openExisting(const std::string& path) {
     close();
     failed_ = false;
+    discarding_ = false;
     position_ = 0;
     pending_.clear();
     if (!isReadableRegularFile(path)) return false;
@@ -30,6 +31,13 @@ bool OutputFile::openExisting(const std::string& path) {
     if (file_ == nullptr) return false;
     pending_.reserve(OUTPUT_BUFFER_SIZE);
     return true;
+}
+
+void OutputFile::discardWrites() {
+    close();
+    failed_ = false;
+    position_ = 0;
+    discarding_ = true;
 }
 
 bool OutputFile::flushPending() {
@@ -47,6 +55,10 @@ void OutputFile::append(const std::uint8_t* bytes, std::size_t size) {
 
 bool OutputFile::write(const void* data, std::size_t size) {
     if (file_ == nullptr) {
+        if (discarding_) {
+            position_ += size;
+            return true;
+        }
         failed_ = true;
         return false;
     }
@@ -76,6 +88,10 @@ bool OutputFile::writeWordBigEndian(std::uint32_t word) {
 bool OutputFile::writeRepeated(const std::uint8_t* pattern, std::size_t patternSize,
                                std::uint64_t count) {
     if (patternSize == 0 || count == 0) return true;
+    if (file_ == nullptr && discarding_) {
+        position_ += patternSize * count;
+        return true;
+    }
     if (file_ == nullptr) return write(pattern, patternSize);
     if (patternSize > OUTPUT_BUFFER_SIZE) {
         for (; count > 0; --count)

@@ -22,6 +22,9 @@ public:
     // Opens an existing file for reading and writing without truncating it.
     bool openExisting(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
+    // Counts what is written without keeping it: a pass run only to judge the
+    // program (the linter) measures its size but writes no file.
+    void discardWrites();
 
     bool write(const void* data, std::size_t size);
     bool writeByte(std::uint8_t byte) { return write(&byte, 1); }
@@ -49,6 +52,7 @@ private:
     std::vector<std::uint8_t> pending_;  // bytes not yet handed to the file
     std::uint64_t position_ = 0;
     bool failed_ = false;
+    bool discarding_ = false;
 };
 
 }  // namespace vortel

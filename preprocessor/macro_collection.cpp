@@ -17,7 +17,7 @@ struct CollectionPosition {
 };
 
 int collectDefinition(const std::string& line, CollectionPosition& at, TextReader& input,
-                      MacroTable& table, Diagnostics& diagnostics) {
+                      MacroTable& table, Diagnostics& diagnostics, MacroObserver* observer) {
     const DefinitionHeader header = parseDefinitionHeader(line);
     if (header.malformed)
         return reportDiagnostic(diagnostics, DIAG_ILLEGAL_DIRECTIVE, at.lineNumber, at.fileName,
@@ -30,6 +30,7 @@ int collectDefinition(const std::string& line, CollectionPosition& at, TextReade
         return 1;
     }
 
+    const std::uint32_t firstLine = at.lineNumber;
     MacroDefinition definition;
     definition.name = header.name;
     if (header.hasParameterList)
@@ -45,13 +46,16 @@ int collectDefinition(const std::string& line, CollectionPosition& at, TextReade
                                     std::nullopt);
         continued = appendBodyLine(continuation, header.parameters, definition.body);
     }
+    if (observer != nullptr)
+        observer->onDefinition(header, definition, line, firstLine, at.fileName);
     table.add(std::move(definition));
     return 0;
 }
 
 }  // namespace
 
-int collectMacros(MacroTable& table, TextReader& input, Diagnostics& diagnostics) {
+int collectMacros(MacroTable& table, TextReader& input, Diagnostics& diagnostics,
+                  MacroObserver* observer) {
     CollectionPosition at;
     std::string line;
     while (!input.atEnd()) {
@@ -64,7 +68,7 @@ int collectMacros(MacroTable& table, TextReader& input, Diagnostics& diagnostics
         } else if (marker == MarkerKind::Line) {
             at.lineNumber = markerNumber(line);
         } else if (isDefinitionLine(line)) {
-            if (const int result = collectDefinition(line, at, input, table, diagnostics);
+            if (const int result = collectDefinition(line, at, input, table, diagnostics, observer);
                 result != 0)
                 return result;
         }

@@ -23,6 +23,7 @@ struct Sweep {
     bool skipping = false;  // inside the text of a macros-only include
     std::vector<std::optional<MacroMatch>> matches;  // per position of the current line
     ArgumentList arguments;                          // of the current invocation
+    MacroObserver* observer = nullptr;
 };
 
 // Where the rewrite goes on after an invocation, or the failure it reported.
@@ -45,6 +46,9 @@ void writeBody(const MacroDefinition& macro, const std::vector<std::string_view>
 Invocation invoke(const MacroMatch& match, const std::string& line, Sweep& sweep) {
     ++sweep.result.expansions;
     const MacroDefinition& macro = sweep.table[match.entry];
+    if (sweep.observer != nullptr)
+        sweep.observer->onInvocation(macro, line, match.end - macro.name.size(), match.end,
+                                     sweep.counter.lineNumber, sweep.fileName);
     if (macro.parameterCount == 0) {
         writeBody(macro, {}, sweep.output);
         return {0, match.end};
@@ -175,8 +179,10 @@ void splitArguments(std::string_view line, std::size_t start, ArgumentList& list
 }
 
 int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,
-                 SweepOutput& output, bool firstSweep, Diagnostics& diagnostics) {
-    Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false, {}, {}};
+                 SweepOutput& output, bool firstSweep, Diagnostics& diagnostics,
+                 MacroObserver* observer) {
+    Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false, {}, {},
+                observer};
     std::string line;
     while (!input.atEnd()) {
         sweep.counter.beforeLine();

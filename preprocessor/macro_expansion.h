@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text_file.h"
+#include "preprocessor/macro_observer.h"
 #include "preprocessor/macro_table.h"
 #include "symbols/diagnostics.h"
 
@@ -59,6 +60,7 @@ void splitArguments(std::string_view line, std::size_t start, ArgumentList& list
 
 // 0 on success, nonzero after a diagnostic.
 int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,
-                 SweepOutput& output, bool firstSweep, Diagnostics& diagnostics);
+                 SweepOutput& output, bool firstSweep, Diagnostics& diagnostics,
+                 MacroObserver* observer = nullptr);
 
 }  // namespace vortel

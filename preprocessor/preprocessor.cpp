@@ -39,18 +39,20 @@ int expandIncludes(const std::string& sourceName, AssemblyState& state, const St
     return 0;
 }
 
-int collectFromStream(MacroTable& table, AssemblyState& state, const StreamFiles& files) {
+int collectFromStream(MacroTable& table, AssemblyState& state, const StreamFiles& files,
+                      MacroObserver* observer) {
     TextReader input;
     if (!input.open(files.first)) {
         state.console() << "\nError opening input file " << files.first << ".\n";
         return 1;
     }
-    return collectMacros(table, input, state.diagnostics) != 0 ? 1 : 0;
+    return collectMacros(table, input, state.diagnostics, observer) != 0 ? 1 : 0;
 }
 
 // One sweep from the first stream into the final one.
 int runSweep(const MacroTable& table, AssemblyState& state, const StreamFiles& files,
-             bool first, std::uint64_t outputLimit, SweepResult& result) {
+             bool first, std::uint64_t outputLimit, SweepResult& result,
+             MacroObserver* observer) {
     std::ostream& out = state.console();
     TextReader input;
     TextWriter writer;
@@ -65,7 +67,7 @@ int runSweep(const MacroTable& table, AssemblyState& state, const StreamFiles& f
         return 1;
     }
     SweepOutput output(writer, outputLimit);
-    if (expandMacros(table, result, input, output, first, state.diagnostics) != 0) return 1;
+    if (expandMacros(table, result, input, output, first, state.diagnostics, observer) != 0) return 1;
     if (!writer.close()) {
         out << "\nError writing output file " << files.final << "\n";
         return 1;
@@ -74,13 +76,13 @@ int runSweep(const MacroTable& table, AssemblyState& state, const StreamFiles& f
 }
 
 int runSweeps(const MacroTable& table, AssemblyState& state, const StreamFiles& files,
-              const SweepLimits& limits, std::uint64_t includeBytes) {
+              const SweepLimits& limits, std::uint64_t includeBytes, MacroObserver* observer) {
     std::ostream& out = state.console();
     const std::uint64_t outputLimit = limits.outputAllowance + limits.outputGrowth * includeBytes;
     for (std::uint32_t sweep = 1;; ++sweep) {
         out << " .";
         SweepResult result;
-        if (runSweep(table, state, files, sweep == 1, outputLimit, result) != 0) return 1;
+        if (runSweep(table, state, files, sweep == 1, outputLimit, result, observer) != 0) return 1;
         // The first sweep copies "#m", which no reader of the final stream
         // accepts; one more sweep drops it.
         const bool again = result.expansions > 0 || (sweep == 1 && result.copiedMacrosMarker);
@@ -101,17 +103,17 @@ int runSweeps(const MacroTable& table, AssemblyState& state, const StreamFiles& 
 }
 
 int runPreprocessor(const std::string& sourceName, AssemblyState& state, const StreamFiles& files,
-                    const SweepLimits& limits) {
+                    const SweepLimits& limits, MacroObserver* observer) {
     IncludeCounts counts;
     if (expandIncludes(sourceName, state, files, counts) != 0) return 1;
 
     MacroTable table;
     table.reserve(counts.definitionCount);
     state.console() << " .";
-    if (collectFromStream(table, state, files) != 0) return 1;
+    if (collectFromStream(table, state, files, observer) != 0) return 1;
     state.console() << " .";
     warnNestedMacroNames(table, state.diagnostics);
-    return runSweeps(table, state, files, limits, counts.streamBytes);
+    return runSweeps(table, state, files, limits, counts.streamBytes, observer);
 }
 
 }  // namespace
@@ -121,9 +123,10 @@ int preprocessSource(const std::string& sourceName, AssemblyState& state) {
 }
 
 int preprocessSource(const std::string& sourceName, AssemblyState& state,
-                     const StreamFiles& files, const SweepLimits& limits) {
+                     const StreamFiles& files, const SweepLimits& limits,
+                     MacroObserver* observer) {
     try {
-        return runPreprocessor(sourceName, state, files, limits);
+        return runPreprocessor(sourceName, state, files, limits, observer);
     } catch (const std::bad_alloc&) {
         state.console() << "\nOut of memory.\n";
         return 1;

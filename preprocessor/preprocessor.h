@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "preprocessor/macro_observer.h"
 #include "symbols/assembly_state.h"
 
 namespace vortel {
@@ -35,6 +36,7 @@ int preprocessSource(const std::string& sourceName, AssemblyState& state);
 
 // The same with other stream files and bounds.
 int preprocessSource(const std::string& sourceName, AssemblyState& state,
-                     const StreamFiles& files, const SweepLimits& limits);
+                     const StreamFiles& files, const SweepLimits& limits,
+                     MacroObserver* observer = nullptr);
 
 }  // namespace vortel

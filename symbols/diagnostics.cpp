@@ -56,6 +56,14 @@ const DiagnosticEntry* findEntry(DiagnosticCode code) {
 
 }  // namespace
 
+std::string_view diagnosticMessage(DiagnosticCode code) {
+    const DiagnosticEntry* entry = findEntry(code);
+    if (entry == nullptr) return {};
+    std::string_view message = entry->message;
+    if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+    return message;
+}
+
 DiagnosticClass classifyDiagnostic(DiagnosticCode code) {
     const DiagnosticEntry* entry = findEntry(code);
     return entry != nullptr ? entry->diagnosticClass : DIAGNOSTIC_ERROR;
@@ -66,6 +74,8 @@ DiagnosticClass reportDiagnostic(Diagnostics& diagnostics, DiagnosticCode code,
                                  std::optional<std::string_view> lineText) {
     const DiagnosticClass diagnosticClass = classifyDiagnostic(code);
     if (diagnosticClass == DIAGNOSTIC_SILENT) return diagnosticClass;
+    if (diagnostics.observer != nullptr)
+        diagnostics.observer->onDiagnostic(code, diagnosticClass, lineNumber, fileName, lineText);
 
     std::ostream& out = *diagnostics.out;
     const char* kind = diagnosticClass == DIAGNOSTIC_WARNING ? "Warning" : "Error";

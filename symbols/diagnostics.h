@@ -52,11 +52,25 @@ constexpr DiagnosticCode DIAG_DIVIDE_BY_ZERO = 37;
 constexpr DiagnosticCode DIAG_FILL_TOO_LARGE = 38;
 constexpr DiagnosticCode DIAG_ENDLESS_MACRO = 39;
 
+// Sees every diagnostic that is not silent, as it is printed; another program
+// built on the libraries (the linter) reports them in a format of its own.
+class DiagnosticObserver {
+public:
+    virtual ~DiagnosticObserver() = default;
+    virtual void onDiagnostic(DiagnosticCode code, DiagnosticClass diagnosticClass,
+                              std::uint32_t lineNumber, std::string_view fileName,
+                              std::optional<std::string_view> lineText) = 0;
+};
+
 // Where diagnostics go and how many warnings were printed in the whole run.
 struct Diagnostics {
     std::ostream* out;
     std::int32_t warningCount = 0;
+    DiagnosticObserver* observer = nullptr;
 };
+
+// The message of a code without its line end, as the printer writes it.
+std::string_view diagnosticMessage(DiagnosticCode code);
 
 DiagnosticClass classifyDiagnostic(DiagnosticCode code);
 

@@ -29,12 +29,13 @@ std::optional<std::uint32_t> countLabelLines(const std::string& streamName) {
 }
 
 LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
-                      Diagnostics& diagnostics) {
+                      Diagnostics& diagnostics, bool reportEvery) {
     TextReader reader;
     if (!reader.open(streamName)) return LoadResult::CannotOpen;
     LineCounter counter;
     std::string fileName = streamName;
     std::string line;
+    bool failed = false;
     while (!reader.atEnd()) {
         reader.readLine(line, LABEL_READ_LIMIT);
         counter.beforeLine();
@@ -43,7 +44,9 @@ LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
             if (!isFinalStreamMarker(marker)) {
                 reportDiagnostic(diagnostics, DIAG_ILLEGAL_DIRECTIVE, counter.lineNumber, fileName,
                                  line);
-                return LoadResult::Failed;
+                if (!reportEvery) return LoadResult::Failed;
+                failed = true;
+                continue;
             }
             applyMarker(marker, line, counter, fileName);
             continue;
@@ -53,11 +56,13 @@ LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
         if (symbols.findExact(name)) {
             reportDiagnostic(diagnostics, DIAG_SYMBOL_ALREADY_DEFINED, counter.lineNumber,
                              fileName, line);
-            return LoadResult::Failed;
+            if (!reportEvery) return LoadResult::Failed;
+            failed = true;
+            continue;
         }
         symbols.appendLabel(name);
     }
-    return LoadResult::Loaded;
+    return failed ? LoadResult::Failed : LoadResult::Loaded;
 }
 
 }  // namespace vortel

@@ -19,8 +19,10 @@ enum class LoadResult {
     Failed,       // a diagnostic (duplicate symbol, bad marker) was reported
 };
 
-// Appends one record per label line behind the built-ins.
+// Appends one record per label line behind the built-ins. vortel stops at the
+// first diagnostic; with `reportEvery` the rest of the stream is still loaded
+// and judged, and the result is Failed at the end.
 LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
-                      Diagnostics& diagnostics);
+                      Diagnostics& diagnostics, bool reportEvery = false);
 
 }  // namespace vortel

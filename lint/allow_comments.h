@@ -1,0 +1,22 @@
+#pragma once
+// "; lint: allow NAME" on a line, or on the line before it, silences that
+// check there. Comments never reach the preprocessed stream, so the original
+// files are read for them.
+
+#include <string>
+#include <vector>
+
+#include "lint/findings.h"
+
+namespace vortel::lint {
+
+// Whether the comment of `line` allows the check `name`.
+bool commentAllows(const std::string& line, const std::string& name);
+
+// Drops the findings of checks that an allow comment silences. Files are
+// looked for where the preprocessor found them: as named, then in the
+// program's directory.
+std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
+                                    const std::string& programDirectory);
+
+}  // namespace vortel::lint

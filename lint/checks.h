@@ -1,0 +1,39 @@
+#pragma once
+// The names of the linter's checks, which -Wno-NAME and "; lint: allow NAME"
+// refer to.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace vortel::lint {
+
+enum Check : unsigned {
+    CHECK_COLUMN_LABEL,
+    CHECK_TRUNCATED_IMMEDIATE,
+    CHECK_LI_RANGE,
+    CHECK_DELAY_SLOT,
+    CHECK_MACRO_IN_WORD,
+    CHECK_LOAD_WITHOUT_BASE,
+    CHECK_JALR_ORDER,
+    CHECK_PRECEDENCE,
+    CHECK_MISALIGNED_CODE,
+    CHECK_BOOT_LOAD_SIZE,
+    CHECK_COUNT,
+};
+
+inline constexpr std::array<std::string_view, CHECK_COUNT> CHECK_NAMES{
+    "column-label",     "truncated-immediate", "li-range",   "delay-slot",
+    "macro-in-word",    "load-without-base",   "jalr-order", "precedence",
+    "misaligned-code",  "boot-load-size",
+};
+
+std::optional<Check> findCheck(std::string_view name);
+
+// Which checks run; all but boot-load-size, which needs -r, start enabled.
+struct EnabledChecks {
+    std::array<bool, CHECK_COUNT> enabled{};
+    bool operator[](Check check) const { return enabled[check]; }
+};
+
+}  // namespace vortel::lint

@@ -1,0 +1,189 @@
+#include "lint/precedence.h"
+
+#include <memory>
+#include <optional>
+
+#include "encoder/operand_parser.h"
+#include "expr/arithmetic.h"
+#include "expr/expression.h"
+#include "lint/saved_evaluation.h"
+#include "symbols/symbol_table.h"
+
+namespace vortel::lint {
+
+namespace {
+
+// C's ranks, with power and root above multiplication and '!' as C's '^'.
+int rank(char op) {
+    switch (op) {
+        case '^': case '@': return 6;
+        case '*': case '/': case '%': return 5;
+        case '+': case '-': return 4;
+        case '<': case '>': return 3;
+        case '&': return 2;
+        case '!': return 1;
+        default: return 0;  // '|'
+    }
+}
+
+struct Term {
+    std::uint32_t value = 0;
+    std::string text;
+};
+
+struct Chain {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::vector<Term> terms;
+    std::vector<char> operators;  // operators[i] joins terms[i] and terms[i + 1]
+};
+
+std::string trimmedText(std::string_view line, std::size_t from, std::size_t to) {
+    while (from < to && line[from] == ' ') ++from;
+    while (to > from && line[to - 1] == ' ') --to;
+    return std::string(line.substr(from, to - from));
+}
+
+// One expression from `position`, term by term, as the evaluator reads it.
+std::optional<Chain> readChain(AssemblyState& state, std::string_view line, std::size_t& position) {
+    Chain chain;
+    chain.start = position;
+    for (;;) {
+        const std::size_t termStart = position;
+        state.exprError = false;
+        const std::uint32_t value = evaluateTerm(state, line, position);
+        if (state.exprError) return std::nullopt;
+        chain.terms.push_back({value, trimmedText(line, termStart, position)});
+        while (charAt(line, position) == ' ') ++position;
+        const char c = charAt(line, position);
+        if (c == '\0' || c == ',' || c == '(' || c == ')') break;
+        if (!isBinaryOperator(c)) return std::nullopt;
+        chain.operators.push_back(c);
+        ++position;
+    }
+    chain.end = position;
+    return chain;
+}
+
+struct Node {
+    std::size_t term = 0;  // for a leaf
+    char op = 0;           // 0 for a leaf
+    std::unique_ptr<Node> left, right;
+};
+
+// Precedence climbing over terms[next..], all operators left-associative.
+std::unique_ptr<Node> climb(const Chain& chain, std::size_t& next, int minimumRank) {
+    auto left = std::make_unique<Node>();
+    left->term = next;
+    while (next < chain.operators.size() && rank(chain.operators[next]) >= minimumRank) {
+        const char op = chain.operators[next];
+        ++next;
+        auto right = climb(chain, next, rank(op) + 1);
+        auto joined = std::make_unique<Node>();
+        joined->op = op;
+        joined->left = std::move(left);
+        joined->right = std::move(right);
+        left = std::move(joined);
+    }
+    return left;
+}
+
+std::optional<std::uint32_t> valueOf(const Chain& chain, const Node& node) {
+    if (node.op == 0) return chain.terms[node.term].value;
+    const auto left = valueOf(chain, *node.left);
+    const auto right = valueOf(chain, *node.right);
+    if (!left || !right) return std::nullopt;
+    const OperatorResult result = applyBinaryOperator(node.op, *left, *right);
+    if (result.failed) return std::nullopt;
+    return result.value;
+}
+
+// The tree written so that a strict left-to-right reading gives its value:
+// only a compound right operand needs brackets.
+std::string writeForLeftToRight(const Chain& chain, const Node& node) {
+    if (node.op == 0) return chain.terms[node.term].text;
+    std::string right = writeForLeftToRight(chain, *node.right);
+    if (node.right->op != 0) right = "(" + right + ")";
+    return writeForLeftToRight(chain, *node.left) + node.op + right;
+}
+
+// The written order, bracketed so that a reader who knows C sees it.
+std::string bracketedLeftToRight(const Chain& chain) {
+    std::string text = chain.terms[0].text;
+    int outerRank = 99;
+    for (std::size_t i = 0; i < chain.operators.size(); ++i) {
+        const char op = chain.operators[i];
+        if (rank(op) > outerRank) text = "(" + text + ")";
+        text += op;
+        text += chain.terms[i + 1].text;
+        outerRank = rank(op);
+    }
+    return text;
+}
+
+std::optional<PrecedenceProblem> judge(const Chain& chain, std::string_view line) {
+    if (chain.operators.size() < 2) return std::nullopt;
+    std::uint32_t strict = chain.terms[0].value;
+    for (std::size_t i = 0; i < chain.operators.size(); ++i) {
+        const OperatorResult result =
+            applyBinaryOperator(chain.operators[i], strict, chain.terms[i + 1].value);
+        if (result.failed) return std::nullopt;
+        strict = result.value;
+    }
+    std::size_t next = 0;
+    const auto tree = climb(chain, next, 0);
+    const auto precedence = valueOf(chain, *tree);
+    if (!precedence || *precedence == strict) return std::nullopt;
+    PrecedenceProblem problem;
+    problem.column = chain.start;
+    while (problem.column < line.size() && line[problem.column] == ' ') ++problem.column;
+    problem.text = trimmedText(line, chain.start, chain.end);
+    problem.leftToRight = bracketedLeftToRight(chain);
+    problem.cStyle = writeForLeftToRight(chain, *tree);
+    problem.leftToRightValue = strict;
+    problem.precedenceValue = *precedence;
+    return problem;
+}
+
+std::size_t operandStart(std::string_view line, std::size_t position) {
+    while (isSymbolChar(charAt(line, position))) ++position;
+    return skipDelimiters(line, position);
+}
+
+// Two operators at least, or no expression can mix them; most lines stop here.
+bool mayMixOperators(std::string_view line, std::size_t position) {
+    int operators = 0;
+    for (; position < line.size(); ++position)
+        if (isBinaryOperator(line[position]) && ++operators == 2) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<PrecedenceProblem> findPrecedenceProblems(AssemblyState& state,
+                                                      const StatementView& statement) {
+    std::vector<PrecedenceProblem> problems;
+    const std::string_view line = statement.line;
+    std::size_t position = operandStart(line, statement.position);
+    if (!mayMixOperators(line, position)) return problems;
+    const SavedEvaluation saved(state);
+    while (position < line.size()) {
+        const char c = line[position];
+        if (c == ' ' || c == ',' || c == ')') {
+            ++position;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            const std::size_t close = line.find(c, position + 1);
+            if (close == std::string_view::npos) break;
+            position = close + 1;
+            continue;
+        }
+        const auto chain = readChain(state, line, position);
+        if (!chain) break;
+        if (auto problem = judge(*chain, line)) problems.push_back(std::move(*problem));
+    }
+    return problems;
+}
+
+}  // namespace vortel::lint

@@ -1,0 +1,27 @@
+#pragma once
+// Sees the macros as the preprocessor defines and replaces them; the linter
+// looks there for names replaced where the writer did not expect it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "preprocessor/macro_definition.h"
+#include "preprocessor/macro_table.h"
+
+namespace vortel {
+
+class MacroObserver {
+public:
+    virtual ~MacroObserver() = default;
+    // A definition once its body is complete; `line` is its first line.
+    virtual void onDefinition(const DefinitionHeader& header, const MacroDefinition& macro,
+                              std::string_view line, std::uint32_t lineNumber,
+                              std::string_view fileName) = 0;
+    // An invocation of `macro` whose name runs from `start` to `end` of `line`.
+    virtual void onInvocation(const MacroDefinition& macro, std::string_view line,
+                              std::size_t start, std::size_t end, std::uint32_t lineNumber,
+                              std::string_view fileName) = 0;
+};
+
+}  // namespace vortel
