@@ -313,7 +313,11 @@ void StatementChecker::checkJalr(const StatementView& statement) {
 }
 
 void StatementChecker::checkAlignment(const StatementView& statement) {
-    if (!emitsInstruction(statement.entryIndex) || statement.pc % 4 == 0) return;
+    // Every instruction after the first one off the boundary is off it too.
+    const bool off = emitsInstruction(statement.entryIndex) && statement.pc % 4 != 0;
+    const bool first = off && !misaligned_;
+    misaligned_ = off;
+    if (!first) return;
     const std::uint32_t padding = 4 - statement.pc % 4;
     warn(CHECK_MISALIGNED_CODE, statement.position,
          "instruction at " + hex(statement.pc) + " is not on a 4-byte boundary; pad the data "

@@ -24,7 +24,10 @@ public:
     StatementChecker(const EnabledChecks& checks, FindingList& findings)
         : checks_(checks), findings_(findings) {}
 
-    void startPass() { previous_ = Previous::Other; }
+    void startPass() {
+        previous_ = Previous::Other;
+        misaligned_ = false;
+    }
     void setPlace(const SourcePlace& place) { place_ = &place; }
     // The label field of a line that is not a marker.
     void checkLabelField(std::string_view line);
@@ -46,6 +49,7 @@ private:
     FindingList& findings_;
     const SourcePlace* place_ = nullptr;
     Previous previous_ = Previous::Other;
+    bool misaligned_ = false;  // reported already for this run of instructions
 };
 
 }  // namespace vortel::lint

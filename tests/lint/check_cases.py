@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""vortel-lint's checks, case by case: each check fires on a small program and
+stays silent on one close to it; the controls, the exit statuses, the format of
+vortel's own messages through it, and the files it leaves (none).
+
+Each case runs the real program in a fresh folder that holds only its files,
+compares standard error and the exit status exactly, and checks that the folder
+is unchanged afterwards (a "temp.tmp" and "temp2.tmp" of a vortel run there
+must survive).
+
+Usage: check_cases.py BUILD/bin/vortel-lint
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+ORG = "        org $80000400\n"
+
+# (name, files, arguments, expected stderr, expected status)
+# files: {name: text}; the first file is the source unless the arguments name one.
+CASES = [
+    # column-label
+    ("column-label fires on a mnemonic in column 0",
+     {"a.asm": ORG + "nop\n        jr ra\n        nop\n"}, [],
+     "a.asm:2:1: warning: 'nop' in column 0 is a label, not an instruction, and nothing is "
+     "assembled for it; indent it with a space, or write 'nop:' if a label is meant "
+     "[-Wcolumn-label]\n", 1),
+    ("column-label fires on a tab-indented delay slot",
+     {"a.asm": ORG + "        jr ra\n\tnop\n"}, [],
+     "a.asm:3:1: warning: a tab is part of a name, so '\\tnop' is a label and nothing is "
+     "assembled for it; indent with spaces [-Wcolumn-label]\n", 1),
+    ("column-label is silent on a label with a colon",
+     {"a.asm": ORG + "nop:\n        jr ra\n        nop\n"}, [], "", 0),
+    ("column-label is silent on an ordinary label",
+     {"a.asm": ORG + "loop    j loop\n        nop\n"}, [], "", 0),
+    # truncated-immediate
+    ("truncated-immediate fires on addiu beyond 16 signed bits",
+     {"a.asm": ORG + "        addiu t1, 70000\n"}, [],
+     "a.asm:2:9: warning: value 70000 ($11170) does not fit the sign-extended 16-bit field of "
+     "'addiu' (-32768..32767) and becomes 4464 ($1170); load the value into a register with "
+     "'la at, $11170' and use 'addu' [-Wtruncated-immediate]\n", 1),
+    ("truncated-immediate fires on andi with -1",
+     {"a.asm": ORG + "        andi t1, t1, -1\n"}, [],
+     "a.asm:2:9: warning: value -1 ($ffffffff) does not fit the zero-extended 16-bit field of "
+     "'andi' (0..65535) and becomes 65535 ($ffff); write $ffff if the low 16 bits are meant, or "
+     "load the value into a register with 'la at, $ffffffff' and use 'and' "
+     "[-Wtruncated-immediate]\n", 1),
+    ("truncated-immediate fires on ori with 17 bits",
+     {"a.asm": ORG + "        ori t0, t0, $12345\n"}, [],
+     "a.asm:2:9: warning: value 74565 ($12345) does not fit the zero-extended 16-bit field of "
+     "'ori' (0..65535) and becomes 9029 ($2345); write $2345 if the low 16 bits are meant, or "
+     "load the value into a register with 'la at, $12345' and use 'or' "
+     "[-Wtruncated-immediate]\n", 1),
+    ("truncated-immediate fires on a shift of 32",
+     {"a.asm": ORG + "        dsll t0, t0, 40\n"}, [],
+     "a.asm:2:9: warning: value 40 ($28) does not fit the 5-bit shift amount of 'dsll' (0..31) "
+     "and becomes 8 ($8); use 'dsll32' with 8 [-Wtruncated-immediate]\n", 1),
+    ("truncated-immediate fires on lui beyond 16 bits",
+     {"a.asm": ORG + "        lui t0, $18000\n"}, [],
+     "a.asm:2:9: warning: value 98304 ($18000) does not fit the zero-extended 16-bit field of "
+     "'lui' (0..65535) and becomes 32768 ($8000); 'lui' takes the upper half of a value: write "
+     "$1 for its upper half, or 'la' for the whole value [-Wtruncated-immediate]\n", 1),
+    ("truncated-immediate is silent on values that fit as the CPU extends them",
+     {"a.asm": ORG + "        addiu t0, -1\n        andi t1, t1, $ffff\n        ori t0, t0, 65535\n"
+      "        slti t0, t1, -32768\n        lui t0, $ffff\n        sll t0, t0, 31\n"
+      "        lw t0, -4(sp)\n"}, [], "", 0),
+    # li-range
+    ("li-range fires on a 32-bit value",
+     {"a.asm": ORG + "        li t2, $12345678\n"}, [],
+     "a.asm:2:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
+    ("li-range is silent from -32768 to 65535",
+     {"a.asm": ORG + "        li t2, -32768\n        li t2, 65535\n        la t2, $12345678\n"},
+     [], "", 0),
+    # delay-slot
+    ("delay-slot fires on la after a jump",
+     {"a.asm": ORG + "        jr ra\n        la t0, $80001234\n"}, [],
+     "a.asm:3:9: warning: 'la' is two instructions, so only its 'lui' runs in the delay slot of "
+     "the branch or jump before it; move the 'la' before the branch [-Wdelay-slot]\n", 1),
+    ("delay-slot fires on a branch after a branch",
+     {"a.asm": ORG + "here    beq t0, t1, here\n        j here\n        nop\n"}, [],
+     "a.asm:3:9: warning: 'j' stands in the delay slot of the branch or jump before it; put a "
+     "'nop' (or another instruction) between them [-Wdelay-slot]\n", 1),
+    ("delay-slot is silent on la before the jump and li in the slot",
+     {"a.asm": ORG + "        la t0, $80001234\n        jr ra\n        li t1, 5\n"
+      "        j $80000400\n        nop\n"}, [], "", 0),
+    # macro-in-word
+    ("macro-in-word fires on a macro name inside a string",
+     {"a.asm": "#define N 5\n" + ORG + "        db \"N64\"\n"}, [],
+     "a.asm:3: warning: macro 'N' is replaced inside the string '\"N64\"', which becomes "
+     "'\"564\"'; rename the macro to a name that no string of the program holds "
+     "[-Wmacro-in-word]\n", 1),
+    ("macro-in-word fires on a parameter inside a mnemonic",
+     {"a.asm": "#define SET(a, v) la a, v\n" + ORG + "        SET(t0, 5)\n"}, [],
+     "a.asm:1: warning: parameter 'a' of macro 'SET' is replaced inside the word 'la', which "
+     "becomes 'l<a>' with <a> the argument; rename the parameter [-Wmacro-in-word]\n"
+     "a.asm:3: error: unknown instruction 'lt0'\n", 2),
+    ("macro-in-word is silent on whole-word uses",
+     {"a.asm": "#define N 5\n#define SET(reg, v) la reg, v\n" + ORG +
+      "        SET(t0, N)\n        db \"n64\", N\n"}, [], "", 0),
+    # load-without-base
+    ("load-without-base fires on a label operand",
+     {"a.asm": ORG + "        lw t0, table\n        jr ra\n        nop\ntable   dw 1\n"}, [],
+     "a.asm:2:9: warning: 'lw' has no base register, so it uses the low 16 bits of 'table' "
+     "($8000040c) off r0, address $40c; write 'la at, table' and 'lw t0, 0(at)' "
+     "[-Wload-without-base]\n", 1),
+    ("load-without-base is silent with a base or a small constant",
+     {"a.asm": ORG + "OFFS    equ 8\n        lw t0, OFFS\n        lw t0, (t1)\n"
+      "        sw t0, 16\n        lw t0, OFFS(t1)\n"}, [], "", 0),
+    # jalr-order
+    ("jalr-order fires on GNU's order",
+     {"a.asm": ORG + "        jalr ra, t9\n        nop\n"}, [],
+     "a.asm:2:9: warning: 'jalr ra, t9' jumps to ra and puts the return address in t9: the "
+     "jump target comes first; write 'jalr t9, ra' [-Wjalr-order]\n", 1),
+    ("jalr-order is silent on the target first",
+     {"a.asm": ORG + "        jalr t9, ra\n        nop\n"}, [], "", 0),
+    # precedence
+    ("precedence fires where C would differ",
+     {"a.asm": ORG + "        addiu t0, 2+3*4\n"}, [],
+     "a.asm:2:19: warning: '2+3*4' is worked out strictly left to right as (2+3)*4 = 20 ($14), "
+     "not as C's precedence would give (14 ($e)); write (2+3)*4 or 2+(3*4) to say which is "
+     "meant [-Wprecedence]\n", 1),
+    ("precedence fires on power above multiplication",
+     {"a.asm": ORG + "        dw 2*3^2\n"}, [],
+     "a.asm:2:12: warning: '2*3^2' is worked out strictly left to right as (2*3)^2 = 36 ($24), "
+     "not as C's precedence would give (18 ($12)); write (2*3)^2 or 2*(3^2) to say which is "
+     "meant [-Wprecedence]\n", 1),
+    ("precedence is silent where both readings agree",
+     {"a.asm": ORG + "        addiu t0, 3*4+2\n        addiu t0, 2+(3*4)\n        dw 1+2+3, 8/2*2\n"
+      "        lw t0, 4*2+1(sp)\n"}, [], "", 0),
+    # misaligned-code
+    ("misaligned-code fires once after an odd run of data",
+     {"a.asm": ORG + "        db 1, 2, 3\n        jr ra\n        nop\n"}, [],
+     "a.asm:3:9: warning: instruction at $80000403 is not on a 4-byte boundary; pad the data "
+     "before it with 'dcb 1, 0' [-Wmisaligned-code]\n", 1),
+    ("misaligned-code is silent after whole words of data",
+     {"a.asm": ORG + "        db 1, 2, 3, 4\n        dh 5, 6\n        jr ra\n        nop\n"}, [], "", 0),
+    # boot-load-size
+    ("boot-load-size fires with -r on a program over 1 MB",
+     {"a.asm": ORG + "        dcb $100001, 0\n"}, ["-r"],
+     "a.asm: warning: the program is 1048577 bytes, but the boot code loads only its first "
+     "1048576 bytes; load the rest from the cartridge yourself, or make the program smaller "
+     "[-Wboot-load-size]\n", 1),
+    ("boot-load-size is silent at 1 MB, and without -r",
+     {"a.asm": ORG + "        dcb $100000, 0\n"}, ["-r"], "", 0),
+    ("boot-load-size needs -r",
+     {"a.asm": ORG + "        dcb $100001, 0\n"}, [], "", 0),
+
+    # Controls.
+    ("-Wno-NAME turns a check off",
+     {"a.asm": ORG + "        li t2, $12345678\n        jalr ra, t9\n        nop\n"},
+     ["-Wno-li-range", "-Wno-jalr-order"], "", 0),
+    ("an allow comment on the line or the line before silences one place",
+     {"a.asm": ORG + "        li t2, $12345678 ; lint: allow li-range\n"
+      "        ; lint: allow li-range, jalr-order\n        li t2, $12345678\n"
+      "        li t2, $12345678 ; lint: allow precedence\n"}, [],
+     "a.asm:5:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
+    ("findings in an include name the include and its line",
+     {"a.asm": ORG + "#include part.inc\n        jr ra\n        nop\n",
+      "part.inc": "        nop\n        li t2, $12345678\n"}, ["a.asm"],
+     "part.inc:2:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
+    ("findings in a macro expansion name the calling line, without a column",
+     {"a.asm": "#define LOAD(r) li r, $12345678\n" + ORG + "        nop\n        LOAD(t2)\n"}, [],
+     "a.asm:4: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
+    ("the source name gets .asm as vortel gives it",
+     {"prog.asm": ORG + "        jalr ra, t9\n        nop\n"}, ["prog"],
+     "prog.asm:2:9: warning: 'jalr ra, t9' jumps to ra and puts the return address in t9: the "
+     "jump target comes first; write 'jalr t9, ra' [-Wjalr-order]\n", 1),
+
+    # vortel's own diagnostics, and going on where vortel halts.
+    ("vortel's errors name the symbol, and every line is still checked",
+     {"a.asm": ORG + "        addiu t0, drawx\n        frob t1\n        li t2, $12345678\n"}, [],
+     "a.asm:2: error: symbol 'drawx' is not defined; define it as a label or with 'equ', or "
+     "check its spelling\n"
+     "a.asm:3: error: unknown instruction 'frob'\n"
+     "a.asm:4:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 2),
+    ("vortel's warnings come out once, however many passes",
+     {"a.asm": ORG + "        j later\n        nop\n        beq t0, t1, $90000000\n        nop\n"
+      "later   jr ra\n        nop\n"}, [],
+     "a.asm:4: warning: branch out of range\n", 1),
+    ("a label defined twice is named",
+     {"a.asm": ORG + "twice   nop\ntwice   nop\n"}, [],
+     "a.asm:3: error: symbol 'twice' is already defined; give one of them another name\n", 2),
+    ("circular definitions name the symbols",
+     {"a.asm": ORG + "first   equ second+1\nsecond  equ first+1\n        dw first\n"}, [],
+     "a.asm: error: irresolvable uncertainty: 'first', 'second' never become known; look for symbols "
+     "defined in terms of each other\n", 2),
+
+    # Command line and files.
+    ("a missing source is an error",
+     {"other.asm": ""}, ["missing.asm"],
+     "vortel-lint: error: cannot read 'missing.asm': No such file or directory\n", 2),
+    ("an unknown check is a bad command line",
+     {"a.asm": ORG}, ["a.asm", "-Wno-everything"],
+     "vortel-lint: error: unknown check 'everything'\n"
+     "usage: vortel-lint <asm file> [-r] [-Wno-NAME]...\n", 2),
+    ("no source is a bad command line",
+     {"a.asm": ORG}, ["!", "-r"],
+     "vortel-lint: error: no source file given\nusage: vortel-lint <asm file> [-r] [-Wno-NAME]...\n",
+     2),
+    ("a vortel run's work files in the folder are left alone",
+     {"a.asm": ORG + "        nop\n", "temp.tmp": "a vortel run's first stream\n",
+      "temp2.tmp": "a vortel run's final stream\n"}, ["a.asm"], "", 0),
+]
+
+
+def run_case(lint, files, arguments):
+    with tempfile.TemporaryDirectory(prefix="lint-") as work:
+        for name, text in files.items():
+            with open(os.path.join(work, name), "w") as f:
+                f.write(text)
+        # Options alone get the first file as the source; "!" first means exactly these.
+        if arguments[:1] == ["!"]:
+            arguments = arguments[1:]
+        elif all(argument.startswith("-") for argument in arguments):
+            arguments = [next(iter(files))] + arguments
+        scratch = tempfile.mkdtemp(prefix="lint-tmp-")
+        result = subprocess.run([lint] + arguments, cwd=work, capture_output=True, timeout=120,
+                                env=dict(os.environ, TMPDIR=scratch))
+        after = {}
+        for name in os.listdir(work):
+            with open(os.path.join(work, name)) as f:
+                after[name] = f.read()
+        leftovers = os.listdir(scratch)
+        os.rmdir(scratch) if not leftovers else None
+    problems = []
+    if after != files:
+        problems.append(f"the folder changed: {sorted(after)} (was {sorted(files)})")
+    if leftovers:
+        problems.append(f"scratch files left behind: {leftovers}")
+    if result.stdout:
+        problems.append(f"unexpected standard output: {result.stdout!r}")
+    return result.stderr.decode(), result.returncode, problems
+
+
+def main():
+    lint = os.path.abspath(sys.argv[1])
+    failed = 0
+    for name, files, arguments, expected, status in CASES:
+        stderr, returncode, problems = run_case(lint, files, arguments)
+        if stderr != expected:
+            problems.append(f"stderr:\n  expected {expected!r}\n  got      {stderr!r}")
+        if returncode != status:
+            problems.append(f"status: expected {status}, got {returncode}")
+        print(("FAIL " if problems else "ok   ") + name)
+        for problem in problems:
+            print("    " + problem)
+        failed += bool(problems)
+    print(f"{len(CASES) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
