@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "assembler/assembly_state.h"
 #include "encoder/line_encoder.h"
 #include "platform/output_file.h"
 #include "preprocessor/preprocessor.h"
+#include "symbols/assembly_state.h"
 #include "symbols/diagnostics.h"
 #include "symbols/label_loader.h"
 
