@@ -3,13 +3,15 @@
 #
 # Layout below the prefix (/usr/local for "cmake --install", /usr in the package):
 #   bin/vortel            a small script that starts lib/vortel/vortel
+#   bin/vortel-lint       a small script that starts lib/vortel/vortel-lint
 #   bin/tarnwick          the checksum tool
 #   lib/vortel/vortel     the assembler
+#   lib/vortel/vortel-lint the linter, beside vortel so it finds what vortel finds
 #   lib/vortel/header     the N64 boot header, where vortel looks for it: beside
 #                         the program it was started as
-#   share/man/man1/       vortel.1.gz, tarnwick.1.gz
+#   share/man/man1/       vortel.1.gz, vortel-lint.1.gz, tarnwick.1.gz
 #   share/doc/vortel/     README.md, language.md, diagnostics.md, copyright, changelog.gz
-# The programs are installed by assembler/ and checksum_tool/.
+# The programs are installed by assembler/, lint/ and checksum_tool/.
 #
 # Where the mupen64plus core is installed, the package vortel-n64shot (component
 # n64shot) holds the emulator runner on its own, with no part of the assembler:
@@ -32,9 +34,13 @@ vortel_debian_package(vortel vortel
         "vortel assembles MIPS R4300i source into a flat binary or a complete Nintendo 64
          ROM image with its boot header and boot checksum, and can send the image to a
          V64jr backup unit over the parallel port."
+        "vortel-lint reads a source as vortel does and reports the statements that vortel
+         accepts but most likely assembles into something not meant, in the format that
+         editors read."
         "tarnwick detects the byte order of a ROM image and recomputes and writes its
          boot checksum."
-    MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
+    MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/vortel-lint.1
+              ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
 if(TARGET n64shot)
     vortel_debian_package(n64shot vortel-n64shot
         SUMMARY "headless Nintendo 64 ROM runner for tests"
@@ -68,8 +74,8 @@ if(VORTEL_TESTS)
     endforeach()
     add_test(NAME docs/man-pages
         COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/check_man_pages.sh
-                ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1
-                ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
+                ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/vortel-lint.1
+                ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1 ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
     add_test(NAME install/package
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh
                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})

@@ -11,7 +11,8 @@ fence says what a block is; words of the form key=value may follow it:
   ```hex expect=NAME   the same for another file the run writes
   ```text expect=NAME  the text of a file the run writes (a label header file)
   ```console           a shell transcript of the example's run:
-                         $ vortel prog -h       the command (vortel or tarnwick)
+                         $ vortel prog -h       the command (vortel, vortel-lint or tarnwick;
+                                                vortel-lint's standard error is its output)
                          ...                    any number of lines of output
                          other lines            the program's output, line for line
                          $ echo $?              then a line with the exit status
@@ -169,12 +170,15 @@ def run_example(example, bin_dir):
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
         command = example.command or ["vortel", "prog"]
-        if command[0] not in ("vortel", "tarnwick"):
+        if command[0] not in ("vortel", "vortel-lint", "tarnwick"):
             return [f"unknown program {command[0]}"]
         command = [os.path.join(bin_dir, command[0])] + command[1:]
         run = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                              timeout=TIMEOUT_SECONDS)
         stdout = run.stdout.decode("latin-1")
+        # vortel-lint reports on standard error, as compilers do.
+        if command[0].endswith("vortel-lint"):
+            stdout = run.stderr.decode("latin-1") + stdout
         actual_lines = stdout.split("\n")
         if actual_lines and actual_lines[-1] == "":
             actual_lines.pop()

@@ -54,14 +54,15 @@ program_bytes='3c088000 35080410 03e00008 00000000 68656c6c6f00 0000'
 check_tree() {
     local prefix=$1 name=$2
     local file
-    for file in bin/vortel bin/tarnwick lib/vortel/vortel share/man/man1/vortel.1.gz \
-        share/man/man1/tarnwick.1.gz share/doc/vortel/README.md share/doc/vortel/language.md \
+    for file in bin/vortel bin/vortel-lint bin/tarnwick lib/vortel/vortel lib/vortel/vortel-lint \
+        share/man/man1/vortel.1.gz share/man/man1/vortel-lint.1.gz share/man/man1/tarnwick.1.gz \
+        share/doc/vortel/README.md share/doc/vortel/language.md \
         share/doc/vortel/diagnostics.md share/doc/vortel/copyright share/doc/vortel/changelog.gz; do
         check
         [ -e "$prefix/$file" ] || fail "$name: $file is not installed"
     done
     check
-    [ -x "$prefix/bin/vortel" ] && [ -x "$prefix/bin/tarnwick" ] ||
+    [ -x "$prefix/bin/vortel" ] && [ -x "$prefix/bin/vortel-lint" ] && [ -x "$prefix/bin/tarnwick" ] ||
         fail "$name: the programs in bin/ are not executable"
     if [ -f "$built_header" ]; then
         check
@@ -111,6 +112,20 @@ check_tree() {
         [ ! -e "$work/temp.tmp" ] && [ ! -e "$work/temp2.tmp" ] ||
             fail "$name, $way: a clean run left its temporary files"
     done
+
+    # vortel-lint from the PATH judges the program, finds a pitfall and writes nothing.
+    local lintwork=$scratch/lint-$name
+    mkdir -p "$lintwork"
+    printf '%s' "$program" >"$lintwork/prog.asm"
+    printf ' li t0, $12345678\n' >>"$lintwork/prog.asm"
+    local lintout lintstatus
+    lintout=$(cd "$lintwork" && PATH="$prefix/bin:/usr/bin:/bin" vortel-lint prog -r 2>&1)
+    lintstatus=$?
+    check
+    [ $lintstatus -eq 1 ] && grep -q "^prog.asm:7:2: warning: .*\[-Wli-range\]$" <<<"$lintout" ||
+        fail "$name: vortel-lint from the PATH (status $lintstatus):"$'\n'"$lintout"
+    check
+    [ "$(ls "$lintwork")" = "prog.asm" ] || fail "$name: vortel-lint wrote $(ls "$lintwork")"
 
     # tarnwick from the PATH agrees with the checksum that vortel stamped in.
     local report
