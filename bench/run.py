@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Runs vortel and GNU as + objcopy side by side on generated programs.
+"""Runs vortel, vortel-lint and GNU as + objcopy side by side on generated programs.
 
 For each size it generates the program (bench/generate.py) unless it is there
 already, checks that vortel's output equals GNU's and that the macro variant's
-equals the plain one's, then times all three with hyperfine in one run and
+equals the plain one's, then times them all (vortel-lint on both variants too,
+its report thrown away) with hyperfine in one run and
 measures each one's peak resident memory with /usr/bin/time. Prints a Markdown
 table for bench/README.md. Not part of the tests: it takes minutes and its
 numbers depend on the machine.
@@ -34,13 +35,19 @@ def generate(lines, folder):
                     "--out", folder], check=True)
 
 
-def commands(vortel, folder):
+def commands(vortel, folder, lint=None):
     """name -> (working directory, shell command)."""
-    return {
+    named = {
         "vortel": (folder, f"{vortel} plain.asm -oplain.bin"),
         "vortel, macros": (os.path.join(folder, "macro"), f"{vortel} main.asm -o../macro.bin"),
         "GNU as + objcopy": (folder, f"{GNU_AS} && {GNU_OBJCOPY}"),
     }
+    if lint:
+        # Status 1 means warnings only; the generated programs hold a few on purpose.
+        named["vortel-lint"] = (folder, f"{lint} plain.asm 2>/dev/null || [ $? -eq 1 ]")
+        named["vortel-lint, macros"] = (os.path.join(folder, "macro"),
+                                        f"{lint} main.asm 2>/dev/null || [ $? -eq 1 ]")
+    return named
 
 
 def same_bytes(first, second):
@@ -70,8 +77,8 @@ def peak_rss_kb(cwd, command, repeats):
     return max(peaks)
 
 
-def time_all(vortel, folder, runs, warmup):
-    named = commands(vortel, folder)
+def time_all(vortel, folder, runs, warmup, lint):
+    named = commands(vortel, folder, lint)
     export = os.path.join(folder, "hyperfine.json")
     arguments = ["hyperfine", "--style", "basic", "--runs", str(runs), "--warmup", str(warmup),
                  "--export-json", export]
@@ -105,6 +112,8 @@ def main():
     parser.add_argument("--vortel", default=os.path.join(HERE, "..", "build", "bin", "vortel"))
     parser.add_argument("--out", default=os.path.join(HERE, "out"),
                         help="scratch folder for the programs (not committed)")
+    parser.add_argument("--lint", help="vortel-lint to time beside vortel "
+                        "(default: the one beside --vortel, if there is one)")
     parser.add_argument("--sizes", default="10000,100000,1000000")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--warmup", type=int, default=2)
@@ -113,6 +122,8 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"{tool} not found (Debian: hyperfine, binutils-mips-linux-gnu, time)")
     vortel = os.path.abspath(args.vortel)
+    lint = args.lint or os.path.join(os.path.dirname(vortel), "vortel-lint")
+    lint = os.path.abspath(lint) if os.path.exists(lint) else None
     print(f"Machine: {machine_line()}\n")
     print(f"Runs: {args.runs} timed after {args.warmup} warm-up, peak RSS the largest of 3\n")
     print("| lines | program | wall time (mean ± sd) | lines/s | CPU time (user + sys) | peak RSS "
@@ -123,9 +134,9 @@ def main():
         folder = os.path.abspath(os.path.join(args.out, f"lines{lines}"))
         generate(lines, folder)
         output_bytes = check_outputs(vortel, folder)
-        timings = time_all(vortel, folder, args.runs, args.warmup)
+        timings = time_all(vortel, folder, args.runs, args.warmup, lint)
         gnu_mean, _, gnu_cpu = timings["GNU as + objcopy"]
-        for name, (cwd, command) in commands(vortel, folder).items():
+        for name, (cwd, command) in commands(vortel, folder, lint).items():
             mean, sd, cpu = timings[name]
             means[(lines, name)] = mean
             rss = peak_rss_kb(cwd, command, 3) / 1024
@@ -133,6 +144,12 @@ def main():
                   f"{lines / mean:,.0f} | {cpu * 1000:,.0f} ms | {rss:,.1f} MB | "
                   f"{gnu_mean / mean:.2f} | {gnu_cpu / cpu:.2f} |")
         print(f"|  | output: {output_bytes:,} bytes, identical for all three |  |  |  |  |  |  |")
+        for plain, checked in (("vortel", "vortel-lint"), ("vortel, macros", "vortel-lint, macros")):
+            if checked in timings:
+                wall_ratio = timings[checked][0] / timings[plain][0]
+                cpu_ratio = timings[checked][2] / timings[plain][2]
+                print(f"|  | {checked} / {plain}: {wall_ratio:.2f} wall, {cpu_ratio:.2f} CPU "
+                      "(at most 2) |  |  |  |  |  |  |")
     for name in ("vortel", "vortel, macros", "GNU as + objcopy"):
         if (100000, name) in means and (1000000, name) in means:
             print(f"\n1M / 100k lines, {name}: "

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "assembler/pass_loop.h"
 #include "lint/allow_comments.h"
@@ -169,17 +170,40 @@ std::uint64_t runPasses(LintRun& run) {
     }
 }
 
+// The preprocessor's failures that are console text rather than diagnostics:
+// an include file that cannot be opened or read, work files that cannot be written.
+std::string consoleFailure(const std::string& console) {
+    constexpr std::string_view OPEN_FAILURE = "Error opening input file ";
+    constexpr std::string_view READ_FAILURE = "Error reading input file ";
+    std::size_t start = console.rfind("Error");
+    if (start == std::string::npos) return "preprocessing failed";
+    std::string text = console.substr(start);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
+    if (text.rfind(OPEN_FAILURE, 0) == 0)
+        return "cannot open the file '" + text.substr(OPEN_FAILURE.size()) +
+               "' (looked for in the current directory and beside the program)";
+    if (text.rfind(READ_FAILURE, 0) == 0)
+        return "cannot read the file '" + text.substr(READ_FAILURE.size()) + "'";
+    return "preprocessing failed: " + text;
+}
+
 bool prepare(LintRun& run, MacroChecker& macros, const ScratchDirectory& scratch) {
     AssemblyState& state = run.state;
     run.vortelDiagnostics.setTarget(run.preparation);
     const StreamFiles files{scratch.file(SCRATCH_FILES[0]), scratch.file(SCRATCH_FILES[1])};
     run.finalStream = files.final;
     const std::size_t before = run.preparation.all().size();
-    if (preprocessSource(run.options.sourceName, state, files, SweepLimits{}, &macros) != 0) {
+    // Kept only while preprocessing, for the failures it reports as plain text.
+    std::ostringstream console;
+    std::ostream* const quiet = state.diagnostics.out;
+    state.diagnostics.out = &console;
+    const int preprocessed =
+        preprocessSource(run.options.sourceName, state, files, SweepLimits{}, &macros);
+    state.diagnostics.out = quiet;
+    if (preprocessed != 0) {
         if (run.preparation.all().size() == before)
-            run.preparation.add(programFinding(run.options, Severity::Error,
-                                               "preprocessing failed (an include file that "
-                                               "cannot be read, or no room for the work files)"));
+            run.preparation.add(
+                programFinding(run.options, Severity::Error, consoleFailure(console.str())));
         return false;
     }
     const auto labelLines = countLabelLines(files.final);

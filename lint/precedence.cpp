@@ -29,6 +29,7 @@ int rank(char op) {
 struct Term {
     std::uint32_t value = 0;
     std::string text;
+    std::size_t start = 0;  // in the line
 };
 
 struct Chain {
@@ -48,12 +49,17 @@ std::string trimmedText(std::string_view line, std::size_t from, std::size_t to)
 std::optional<Chain> readChain(AssemblyState& state, std::string_view line, std::size_t& position) {
     Chain chain;
     chain.start = position;
+    // As the operand parser does before each operand: a register read before
+    // must not make this expression's arithmetic look like register math.
+    state.exprRegister = false;
+    state.exprIndirect = false;
+    state.exprCop0 = false;
     for (;;) {
         const std::size_t termStart = position;
         state.exprError = false;
         const std::uint32_t value = evaluateTerm(state, line, position);
         if (state.exprError) return std::nullopt;
-        chain.terms.push_back({value, trimmedText(line, termStart, position)});
+        chain.terms.push_back({value, trimmedText(line, termStart, position), termStart});
         while (charAt(line, position) == ' ') ++position;
         const char c = charAt(line, position);
         if (c == '\0' || c == ',' || c == '(' || c == ')') break;
@@ -145,6 +151,25 @@ std::optional<PrecedenceProblem> judge(const Chain& chain, std::string_view line
     return problem;
 }
 
+// Where a term is a bracketed group, its inside is an expression of its own.
+void judgeGroups(AssemblyState& state, std::string_view line, const Chain& chain,
+                 std::vector<PrecedenceProblem>& problems, unsigned depth) {
+    constexpr unsigned MAX_DEPTH = 32;  // the line is at most 253 characters anyway
+    if (depth > MAX_DEPTH) return;
+    for (const Term& term : chain.terms) {
+        std::size_t position = term.start;
+        while (charAt(line, position) == ' ' || charAt(line, position) == '-' ||
+               charAt(line, position) == '~')
+            ++position;
+        if (charAt(line, position) != '(') continue;
+        ++position;
+        const auto inner = readChain(state, line, position);
+        if (!inner) continue;
+        if (auto problem = judge(*inner, line)) problems.push_back(std::move(*problem));
+        judgeGroups(state, line, *inner, problems, depth + 1);
+    }
+}
+
 std::size_t operandStart(std::string_view line, std::size_t position) {
     while (isSymbolChar(charAt(line, position))) ++position;
     return skipDelimiters(line, position);
@@ -182,6 +207,7 @@ std::vector<PrecedenceProblem> findPrecedenceProblems(AssemblyState& state,
         const auto chain = readChain(state, line, position);
         if (!chain) break;
         if (auto problem = judge(*chain, line)) problems.push_back(std::move(*problem));
+        judgeGroups(state, line, *chain, problems, 0);
     }
     return problems;
 }

@@ -126,6 +126,11 @@ CASES = [
      "a.asm:2:12: warning: '2*3^2' is worked out strictly left to right as (2*3)^2 = 36 ($24), "
      "not as C's precedence would give (18 ($12)); write (2*3)^2 or 2*(3^2) to say which is "
      "meant [-Wprecedence]\n", 1),
+    ("precedence looks inside brackets",
+     {"a.asm": ORG + "        addiu t0, -(1+2*2)\n"}, [],
+     "a.asm:2:21: warning: '1+2*2' is worked out strictly left to right as (1+2)*2 = 6 ($6), "
+     "not as C's precedence would give (5 ($5)); write (1+2)*2 or 1+(2*2) to say which is "
+     "meant [-Wprecedence]\n", 1),
     ("precedence is silent where both readings agree",
      {"a.asm": ORG + "        addiu t0, 3*4+2\n        addiu t0, 2+(3*4)\n        dw 1+2+3, 8/2*2\n"
       "        lw t0, 4*2+1(sp)\n"}, [], "", 0),
@@ -203,6 +208,10 @@ CASES = [
      {"a.asm": ORG}, ["!", "-r"],
      "vortel-lint: error: no source file given\nusage: vortel-lint <asm file> [-r] [-Wno-NAME]...\n",
      2),
+    ("an include that cannot be found ends the run, its scratch files removed",
+     {"a.asm": ORG + "#include missing.inc\n        li t2, $12345678\n"}, [],
+     "a.asm: error: cannot open the file 'missing.inc' (looked for in the current directory "
+     "and beside the program)\n", 2),
     ("a vortel run's work files in the folder are left alone",
      {"a.asm": ORG + "        nop\n", "temp.tmp": "a vortel run's first stream\n",
       "temp2.tmp": "a vortel run's final stream\n"}, ["a.asm"], "", 0),
