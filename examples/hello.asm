@@ -132,7 +132,7 @@ sun_row:
         li      t3, ROW_BYTES
         mult    t0, t3
         mflo    t0
-        la      t3, FRAMEBUFFER+(SUN_X-SUN_RADIUS*2)
+        la      t3, FRAMEBUFFER+((SUN_X-SUN_RADIUS)*2)
         addu    t0, t3                  ; the row's leftmost pixel of the square round the sun
         li      t2, -SUN_RADIUS         ; dx
 sun_pixel:

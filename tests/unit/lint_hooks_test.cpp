@@ -141,8 +141,11 @@ std::string encodeAll(const std::vector<std::string>& lines, StatementObserver* 
     OutputFile::createEmpty(folder.file("out.bin"));
     output.openExisting(folder.file("out.bin"));
     std::string codes;
-    for (const std::string& line : lines)
-        codes += std::to_string(encodeLine(state, pc, line, 8, output, observer)) + " ";
+    for (const std::string& line : lines) {
+        EncodedWord encoded;
+        codes += std::to_string(encodeLine(state, pc, line, 8, output, encoded, observer)) + " ";
+        if (encoded.written) codes += std::to_string(encoded.word) + " ";
+    }
     output.close();
     return codes + folder.read("out.bin") + console.str();
 }
