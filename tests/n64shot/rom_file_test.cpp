@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,7 @@ std::vector<std::uint8_t> nativeImage(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7);
     const std::uint8_t header[] = {0x80, 0x37, 0x12, 0x40, 0, 0, 0, 0, 0x80, 0, 0x04, 0};
-    std::copy(std::begin(header), std::end(header), bytes.begin());
+    std::copy_n(std::begin(header), std::min(size, std::size(header)), bytes.begin());
     return bytes;
 }
 
