@@ -81,6 +81,13 @@ std::string stopLine(const std::string& image, const std::string& how) {
            R"( after [0-9]+ instructions and [0-9]+ frames? \([0-9]+ ms\)\n)";
 }
 
+// Built by appending: GCC 12 at -O3 warns (-Wrestrict) about "^" + std::string.
+std::string wholeLine(const std::string& pattern) {
+    std::string line(1, '^');
+    line.append(pattern).push_back('$');
+    return line;
+}
+
 struct StopCase {
     const char* what;
     std::string image;
@@ -93,7 +100,7 @@ struct StopCase {
 TEST_F(Emulator, EachStopConditionEndsTheRunAndTheTimeBoundFailsIt) {
     const StopCase cases[] = {
         {"an idle loop", compute_, {}, 0,
-         stopLine(compute_, "idle loop at 0x80000430").replace(0, 0, "^") + "$", "^$"},
+         wholeLine(stopLine(compute_, "idle loop at 0x80000430")), "^$"},
         {"frames", frames_, {"--frames", "3"}, 0,
          "^frames\\.bin: frame count reached at 0x800004[0-9A-F]{2} after [0-9]+ instructions "
          "and 3 frames \\([0-9]+ ms\\)\n$",
@@ -207,7 +214,7 @@ TEST_F(Emulator, AByteSwappedImageRunsLikeTheNativeOne) {
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     const ChildRun run = shoot({"compute.v64", "--expect", "0x80200000=0000000c12345678"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("^" + stopLine("compute.v64", "idle loop at 0x80000430") + "$")))
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(wholeLine(stopLine("compute.v64", "idle loop at 0x80000430")))))
         << run.out;
 }
 
