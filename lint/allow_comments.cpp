@@ -1,6 +1,7 @@
 #include "lint/allow_comments.h"
 
 #include <fstream>
+#include <cstdint>
 #include <map>
 
 namespace vortel::lint {
@@ -9,15 +10,22 @@ namespace {
 
 constexpr std::string_view ALLOW_MARK = "lint: allow";
 
-using FileLines = std::vector<std::string>;
+// The lines of one file that findings point at, and the lines before them.
+using FileLines = std::map<std::uint32_t, std::string>;
 
-FileLines readLines(const std::string& name, const std::string& programDirectory) {
-    FileLines lines;
+// Keeps only the wanted lines: a program of a million lines may have thousands
+// of findings, and holding every line would cost more than the checks.
+void readWantedLines(const std::string& name, const std::string& programDirectory,
+                     FileLines& wanted) {
     std::ifstream file(name);
     if (!file) file.open(programDirectory + name);
     std::string line;
-    while (std::getline(file, line)) lines.push_back(line);
-    return lines;
+    auto next = wanted.begin();
+    for (std::uint32_t number = 1; next != wanted.end() && std::getline(file, line); ++number) {
+        if (number != next->first) continue;
+        next->second = line;
+        ++next;
+    }
 }
 
 bool isNameChar(char c) {
@@ -47,23 +55,33 @@ bool commentAllows(const std::string& line, const std::string& name) {
     return false;
 }
 
+namespace {
+
+bool silenceable(const Finding& finding) { return !finding.check.empty() && finding.line != 0; }
+
+}  // namespace
+
 std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
                                     const std::string& programDirectory) {
     std::map<std::string, FileLines> files;
+    for (const Finding& finding : findings) {
+        if (!silenceable(finding)) continue;
+        FileLines& lines = files[finding.file];
+        lines.try_emplace(finding.line);
+        if (finding.line > 1) lines.try_emplace(finding.line - 1);
+    }
+    for (auto& [name, lines] : files) readWantedLines(name, programDirectory, lines);
+
     std::vector<Finding> kept;
     for (Finding& finding : findings) {
-        if (finding.check.empty() || finding.line == 0) {
-            kept.push_back(std::move(finding));
-            continue;
+        if (silenceable(finding)) {
+            const FileLines& lines = files[finding.file];
+            const auto allows = [&](std::uint32_t number) {
+                const auto line = lines.find(number);
+                return line != lines.end() && commentAllows(line->second, finding.check);
+            };
+            if (allows(finding.line) || allows(finding.line - 1)) continue;
         }
-        auto [entry, added] = files.try_emplace(finding.file);
-        if (added) entry->second = readLines(finding.file, programDirectory);
-        const FileLines& lines = entry->second;
-        const auto allows = [&](std::uint32_t number) {
-            return number >= 1 && number <= lines.size() &&
-                   commentAllows(lines[number - 1], finding.check);
-        };
-        if (allows(finding.line) || allows(finding.line - 1)) continue;
         kept.push_back(std::move(finding));
     }
     return kept;

@@ -257,7 +257,10 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
     std::vector<Finding> findings = run.preparation.all();
     findings.insert(findings.end(), run.pass.all().begin(), run.pass.all().end());
     findings = withoutAllowed(std::move(findings), state.programDirectory);
-    for (const Finding& finding : findings) printFinding(err, finding);
+    // Standard error is unbuffered: one write for the whole report, not one per piece.
+    std::ostringstream report;
+    for (const Finding& finding : findings) printFinding(report, finding);
+    err << report.str() << std::flush;
     return statusOf(findings);
 }
 
