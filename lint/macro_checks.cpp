@@ -83,8 +83,11 @@ void MacroChecker::onInvocation(const MacroDefinition& macro, std::string_view l
     const std::string before(line.substr(span.start, span.end - span.start));
     std::string after = "the macro's body";
     if (auto body = plainBody(macro); body && macro.parameterCount == 0)
-        after = "'" + std::string(line.substr(span.start, start - span.start)) + *body +
-                std::string(line.substr(end, span.end - end)) + "'";
+        after.assign(1, '\'')
+            .append(line.substr(span.start, start - span.start))
+            .append(*body)
+            .append(line.substr(end, span.end - end))
+            .push_back('\'');
     warn(fileName, lineNumber,
          "macro '" + macro.name + "' is replaced inside the " + place(quote) + " '" + before +
              "', which becomes " + after + "; rename the macro to a name that no " +

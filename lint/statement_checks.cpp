@@ -55,8 +55,8 @@ std::string describe(std::uint32_t value) {
 }
 
 std::string registerName(std::uint32_t number) {
-    return number < REGISTER_NAMES.size() ? std::string(REGISTER_NAMES[number])
-                                          : "r" + std::to_string(number);
+    if (number < REGISTER_NAMES.size()) return std::string(REGISTER_NAMES[number]);
+    return std::string(1, 'r').append(std::to_string(number));
 }
 
 std::string_view trimmed(std::string_view text) {
