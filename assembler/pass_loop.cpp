@@ -78,12 +78,12 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
         state.console() << "Error opening input file " << streamName << ".\n";
         return false;
     }
-    std::string line;
+    std::string scratch;
     if (reuse != nullptr) reuse->startPass();
     for (std::uint32_t lineIndex = 0; !stream.atEnd() && !halted; ++lineIndex) {
         counter.beforeLine();
         state.lineNumber = counter.lineNumber;
-        stream.readLine(line, PASS_LINE_LIMIT);
+        const std::string_view line = stream.readLineView(scratch, PASS_LINE_LIMIT);
 
         DiagnosticCode code = DIAG_OK;
         bool withText = true;

@@ -146,6 +146,22 @@ void TextReader::readLine(std::string& line, std::size_t maxChars) {
     if (nulAt != std::string::npos) line.resize(nulAt);
 }
 
+std::string_view TextReader::readLineView(std::string& scratch, std::size_t maxChars) {
+    if (file_ != nullptr && bufferPos_ < bufferLen_) {
+        const char* begin = buffer_.data() + bufferPos_;
+        const std::size_t span = std::min(bufferLen_ - bufferPos_, maxChars);
+        const char* end = findLineEndOrNul(begin, span);
+        // A NUL, or a line that runs past the buffer or the limit, takes the long way.
+        if (end != nullptr && *end == '\n') {
+            bufferPos_ += static_cast<std::size_t>(end - begin) + 1;
+            if (end != begin && end[-1] == '\r') --end;
+            return std::string_view(begin, static_cast<std::size_t>(end - begin));
+        }
+    }
+    readLine(scratch, maxChars);
+    return scratch;
+}
+
 TextWriter::~TextWriter() { close(); }
 
 bool TextWriter::create(const std::string& path) {

@@ -34,6 +34,11 @@ public:
     // line's text, as it did for the original C strings.
     void readLine(std::string& line, std::size_t maxChars);
 
+    // The same line as readLine, as a view into the read buffer when the whole
+    // line and its end lie there (no copy), else read into `scratch`. The view
+    // holds until the next read.
+    std::string_view readLineView(std::string& scratch, std::size_t maxChars);
+
     // Set once a read has met the end of the file (feof semantics).
     bool atEnd() const { return atEnd_; }
     // Set when the end was a read error rather than the end of the file, so a

@@ -57,11 +57,14 @@ int collectDefinition(const std::string& line, CollectionPosition& at, TextReade
 int collectMacros(MacroTable& table, TextReader& input, Diagnostics& diagnostics,
                   MacroObserver* observer) {
     CollectionPosition at;
+    std::string scratch;
     std::string line;
     while (!input.atEnd()) {
         ++at.lineNumber;
-        input.readLine(line, LINE_READ_LIMIT);
-        if (charAt(line, 0) != '#') continue;
+        const std::string_view view = input.readLineView(scratch, LINE_READ_LIMIT);
+        if (charAt(view, 0) != '#') continue;
+        // Kept whole: a definition reads its continuation lines, which may refill the buffer.
+        line.assign(view);
         const MarkerKind marker = classifyMarker(line);
         if (marker == MarkerKind::File) {
             at.fileName.assign(markerText(line));

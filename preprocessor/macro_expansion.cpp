@@ -43,7 +43,7 @@ void writeBody(const MacroDefinition& macro, const std::vector<std::string_view>
     }
 }
 
-Invocation invoke(const MacroMatch& match, const std::string& line, Sweep& sweep) {
+Invocation invoke(const MacroMatch& match, std::string_view line, Sweep& sweep) {
     ++sweep.result.expansions;
     const MacroDefinition& macro = sweep.table[match.entry];
     if (sweep.observer != nullptr)
@@ -79,7 +79,7 @@ std::optional<std::size_t> firstInvocation(const Sweep& sweep, std::string_view 
 }
 
 // Rewrites the line from `position`, where an invocation starts.
-int rewriteLine(const std::string& line, std::size_t position, Sweep& sweep) {
+int rewriteLine(std::string_view line, std::size_t position, Sweep& sweep) {
     std::size_t literalStart = 0;
     while (position < line.size()) {
         const std::optional<MacroMatch> match =
@@ -88,16 +88,17 @@ int rewriteLine(const std::string& line, std::size_t position, Sweep& sweep) {
             ++position;
             continue;
         }
-        sweep.output.write(std::string_view(line).substr(literalStart, position - literalStart));
+        sweep.output.write(line.substr(literalStart, position - literalStart));
         const Invocation invocation = invoke(*match, line, sweep);
         if (invocation.failure != 0) return invocation.failure;
         position = literalStart = invocation.next;
     }
-    sweep.output.write(std::string_view(line).substr(literalStart));
+    sweep.output.write(line.substr(literalStart));
     return 0;
 }
 
-int handleTextLine(const std::string& line, Sweep& sweep) {
+// `line` may point into the read buffer: nothing here reads further lines.
+int handleTextLine(std::string_view line, Sweep& sweep) {
     if (sweep.skipping) return 0;
     if (!sweep.table.mayHoldName(line)) {
         sweep.output.writeLine(line);
@@ -183,15 +184,18 @@ int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input
                  MacroObserver* observer) {
     Sweep sweep{table, result, input, output, firstSweep, diagnostics, {}, {}, false, {}, {},
                 observer};
-    std::string line;
+    std::string scratch;
+    std::string hashLine;
     while (!input.atEnd()) {
         sweep.counter.beforeLine();
         // The read that meets the end yields an empty line, which is copied too.
-        input.readLine(line, LINE_READ_LIMIT);
+        const std::string_view line = input.readLineView(scratch, LINE_READ_LIMIT);
         if (line.empty()) {
             if (!sweep.skipping) output.writeLine("");
         } else if (line[0] == '#') {
-            handleHashLine(line, sweep);
+            // A definition reads its continuation lines, which may refill the buffer.
+            hashLine.assign(line);
+            handleHashLine(hashLine, sweep);
         } else if (const int failure = handleTextLine(line, sweep); failure != 0) {
             return failure;
         }

@@ -10,7 +10,7 @@ namespace {
 // read as a line of its own.
 constexpr std::size_t LABEL_READ_LIMIT = 255;
 
-bool startsLabel(const std::string& line) {
+bool startsLabel(std::string_view line) {
     const char first = charAt(line, 0);
     return first != ';' && first != '#' && isSymbolChar(first);
 }
@@ -20,10 +20,9 @@ std::optional<std::uint32_t> countLabelLines(const std::string& streamName) {
     TextReader reader;
     if (!reader.open(streamName)) return std::nullopt;
     std::uint32_t count = 0;
-    std::string line;
+    std::string scratch;
     while (!reader.atEnd()) {
-        reader.readLine(line, LABEL_READ_LIMIT);
-        if (startsLabel(line)) ++count;
+        if (startsLabel(reader.readLineView(scratch, LABEL_READ_LIMIT))) ++count;
     }
     return count;
 }
@@ -34,10 +33,10 @@ LoadResult loadLabels(const std::string& streamName, SymbolTable& symbols,
     if (!reader.open(streamName)) return LoadResult::CannotOpen;
     LineCounter counter;
     std::string fileName = streamName;
-    std::string line;
+    std::string scratch;
     bool failed = false;
     while (!reader.atEnd()) {
-        reader.readLine(line, LABEL_READ_LIMIT);
+        const std::string_view line = reader.readLineView(scratch, LABEL_READ_LIMIT);
         counter.beforeLine();
         if (charAt(line, 0) == '#') {
             const MarkerKind marker = classifyMarker(line);

@@ -98,20 +98,32 @@ std::string boundaryText(std::mt19937& random, std::size_t size) {
     return text;
 }
 
+// How the reader under test is asked for lines: copied, as views into its
+// buffer, or the two in turn.
+enum class ReadStyle { Copies, Views, Alternating };
+
 void expectSameLines(const std::string& content, std::size_t limit, const std::string& what) {
     const auto path = scratchFile("reader");
     std::ofstream(path, std::ios::binary) << content;
-    TextReader reader;
-    ASSERT_TRUE(reader.open(path.string()));
-    ReferenceReader reference(content);
-    std::string line;
-    std::string expected;
-    for (std::size_t number = 1; !reference.atEnd(); ++number) {
-        reference.readLine(expected, limit);
-        ASSERT_FALSE(reader.atEnd()) << what << ", line " << number;
-        reader.readLine(line, limit);
-        ASSERT_EQ(line, expected) << what << ", line " << number;
-        ASSERT_EQ(reader.atEnd(), reference.atEnd()) << what << ", line " << number;
+    for (const ReadStyle style : {ReadStyle::Copies, ReadStyle::Views, ReadStyle::Alternating}) {
+        TextReader reader;
+        ASSERT_TRUE(reader.open(path.string()));
+        ReferenceReader reference(content);
+        std::string line;
+        std::string scratch;
+        std::string expected;
+        for (std::size_t number = 1; !reference.atEnd(); ++number) {
+            reference.readLine(expected, limit);
+            ASSERT_FALSE(reader.atEnd()) << what << ", line " << number;
+            const bool view = style == ReadStyle::Views ||
+                              (style == ReadStyle::Alternating && number % 2 == 0);
+            if (view)
+                line.assign(reader.readLineView(scratch, limit));
+            else
+                reader.readLine(line, limit);
+            ASSERT_EQ(line, expected) << what << ", line " << number << ", view " << view;
+            ASSERT_EQ(reader.atEnd(), reference.atEnd()) << what << ", line " << number;
+        }
     }
     std::filesystem::remove(path);
 }
