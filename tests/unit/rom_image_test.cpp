@@ -66,6 +66,22 @@ TEST(CopyBootHeader, LooksInCurrentDirectoryThenProgramDirectory) {
     }
 }
 
+// A header that opens but cannot be read (reading the start of a process's own
+// memory fails) is reported like one that cannot be opened, and nothing is copied.
+TEST(CopyBootHeader, HeaderThatCannotBeReadIsNotCopied) {
+    if (!fs::is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+    test::ScratchDirectory scratch;
+    fs::create_symlink("/proc/self/mem", "header");
+    ASSERT_TRUE(OutputFile::createEmpty("out.bin"));
+    OutputFile output;
+    ASSERT_TRUE(output.openExisting("out.bin"));
+    std::ostringstream console;
+    EXPECT_FALSE(copyBootHeader((scratch.path() / "prog/").string(), output, console));
+    ASSERT_TRUE(output.close());
+    EXPECT_EQ(console.str(), "Error opening N64 header.\n");
+    EXPECT_EQ(fs::file_size("out.bin"), 0u);
+}
+
 // An output as a pass leaves it: header, program, positioned at its end.
 void writePassOutput(OutputFile& output, const Bytes& content) {
     ASSERT_TRUE(OutputFile::createEmpty("out.bin"));
