@@ -25,8 +25,13 @@ std::uint32_t indexOfKey(std::uint32_t key) { return key & ((1u << INDEX_BITS) -
 
 void StatementReuse::startPass() {
     recording_ = firstPass_;
+    if (firstPass_) {
+        entries_.reserve(budgetBytes_ / sizeof(Entry));
+        references_.reserve(budgetBytes_ / sizeof(Reference));
+    }
     firstPass_ = false;
     cursor_ = 0;
+    cursorReference_ = 0;
 }
 
 // Whether the records the statement read can be kept in a Reference each.
@@ -45,7 +50,8 @@ bool StatementReuse::roomForMore() const {
 }
 
 StatementReuse::Entry* StatementReuse::entryFor(std::uint32_t lineIndex) {
-    while (cursor_ < entries_.size() && entries_[cursor_].lineIndex < lineIndex) ++cursor_;
+    while (cursor_ < entries_.size() && entries_[cursor_].lineIndex < lineIndex)
+        cursorReference_ += entries_[cursor_++].referenceCount;
     if (cursor_ < entries_.size() && entries_[cursor_].lineIndex == lineIndex)
         return &entries_[cursor_];
     return nullptr;
@@ -59,7 +65,7 @@ bool StatementReuse::stillHolds(const AssemblyState& state, const Entry& entry,
         return false;
     if (state.watchEnabled && pc == state.watchAddress) return false;
     for (std::uint32_t i = 0; i < entry.referenceCount; ++i) {
-        const Reference& reference = references_[entry.firstReference + i];
+        const Reference& reference = references_[cursorReference_ + i];
         const std::uint32_t index = indexOfKey(reference.key);
         const SymbolRecord& record = state.symbols[index];
         if (record.value != reference.value || record.kind >= KIND_LIMIT ||
@@ -90,7 +96,6 @@ void StatementReuse::remember(const AssemblyState& state, Entry& entry, std::uin
                               std::uint32_t firstReference) {
     entry.pc = pc;
     entry.word = word;
-    entry.firstReference = firstReference;
     entry.referenceCount = static_cast<std::uint8_t>(log_.records.size());
     entry.exprErrorCode = state.exprErrorCode;
     entry.flags = inputFlags;
@@ -139,7 +144,7 @@ DiagnosticCode StatementReuse::encode(AssemblyState& state, std::uint32_t lineIn
     if (entry != nullptr) {
         // The statement reads the same names every time it gets through.
         if (reusable && log_.records.size() == entry->referenceCount)
-            remember(state, *entry, pcBefore, encoded.word, inputFlags, entry->firstReference);
+            remember(state, *entry, pcBefore, encoded.word, inputFlags, cursorReference_);
         else if (reusable)
             entry->flags |= DEAD;
         return code;
@@ -147,7 +152,7 @@ DiagnosticCode StatementReuse::encode(AssemblyState& state, std::uint32_t lineIn
     if (!reusable || !roomForMore()) return code;
     const auto firstReference = static_cast<std::uint32_t>(references_.size());
     references_.resize(references_.size() + log_.records.size());
-    entries_.push_back(Entry{lineIndex, 0, 0, 0, 0, 0, 0});
+    entries_.push_back(Entry{lineIndex, 0, 0, 0, 0, 0});
     remember(state, entries_.back(), pcBefore, encoded.word, inputFlags, firstReference);
     return code;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_pages.h"
 #include "platform/output_file.h"
 #include "symbols/assembly_state.h"
 #include "symbols/diagnostics.h"
@@ -52,11 +53,12 @@ private:
         DEAD = 32,  // a later run of the statement read other records
         NO_EXPRESSION = 64,  // no operand was evaluated, so the result fields were left alone
     };
+    // An entry's references follow those of the entries before it, so the
+    // walk through the entries keeps their start instead of each entry.
     struct Entry {
         std::uint32_t lineIndex;
         std::uint32_t pc;
         std::uint32_t word;
-        std::uint32_t firstReference;
         DiagnosticCode exprErrorCode;
         std::uint8_t flags;
         std::uint8_t referenceCount;
@@ -73,10 +75,13 @@ private:
     std::size_t budgetBytes_;
     bool recording_ = false;
     bool firstPass_ = true;
-    std::vector<Entry> entries_;
-    std::vector<Reference> references_;
+    // Reserved whole before the first pass: growing them would copy tens of
+    // megabytes, and each new small page costs a fault.
+    std::vector<Entry, LargePageAllocator<Entry>> entries_;
+    std::vector<Reference, LargePageAllocator<Reference>> references_;
     ExpressionLog log_;  // what the statement being encoded reads
     std::size_t cursor_ = 0;
+    std::size_t cursorReference_ = 0;  // the first reference of entries_[cursor_]
     std::size_t reused_ = 0;
 };
 

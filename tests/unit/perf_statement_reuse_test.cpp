@@ -115,7 +115,9 @@ TEST(PerfStatementReuse, SameRunAsEncodingEveryStatement) {
 }
 
 // Records whose value, kind or known flag changed since the statement was
-// recorded: the statement is encoded again, as the encoder alone would.
+// recorded: the statement is encoded again, as the encoder alone would. A
+// statement with records that stay the same comes first, so the changed
+// statement must be checked against its own records, not its neighbour's.
 TEST(PerfStatementReuse, ChangedSymbolsEncodeAgain) {
     struct Change {
         const char* name;
@@ -129,6 +131,7 @@ TEST(PerfStatementReuse, ChangedSymbolsEncodeAgain) {
         {"kind", 5, SYMBOL_GPR, true},
         {"known", 5, SYMBOL_VALUE, false},
     };
+    const std::string stable = " addu t1, t2, t3";
     const std::string line = " addiu t0, r0, val+1";
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
@@ -152,10 +155,14 @@ TEST(PerfStatementReuse, ChangedSymbolsEncodeAgain) {
             for (int pass = 0; pass < 2; ++pass) {
                 reuse.startPass();
                 std::uint32_t pc = 0;
-                const DiagnosticCode code =
-                    withReuse ? reuse.encode(state, 0, pc, line, 1, output)
-                              : encodeLine(state, pc, line, 1, output);
-                codes += std::to_string(code) + " " + std::to_string(pc) + ";";
+                std::uint32_t lineIndex = 0;
+                for (const std::string* text : {&stable, &line}) {
+                    const DiagnosticCode code =
+                        withReuse ? reuse.encode(state, lineIndex, pc, *text, 1, output)
+                                  : encodeLine(state, pc, *text, 1, output);
+                    codes += std::to_string(code) + " " + std::to_string(pc) + ";";
+                    ++lineIndex;
+                }
                 state.symbols[val].value = change.value;
                 state.symbols[val].kind = change.kind;
                 state.symbols[val].known = change.known;
@@ -166,7 +173,7 @@ TEST(PerfStatementReuse, ChangedSymbolsEncodeAgain) {
             if (withReuse) reused = static_cast<std::uint32_t>(reuse.reuseCount());
         }
         EXPECT_EQ(bytes[1], bytes[0]);
-        EXPECT_EQ(reused, std::string(change.name) == "unchanged" ? 1u : 0u);
+        EXPECT_EQ(reused, std::string(change.name) == "unchanged" ? 2u : 1u);
     }
 }
 
