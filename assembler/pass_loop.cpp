@@ -95,6 +95,8 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
         } else {
             code = assembleLine(state, line, output, pc, reuse, lineIndex);
         }
+        // Code 0 is silent; most lines end with it.
+        if (code == DIAG_OK) continue;
         std::optional<std::string_view> text;
         if (withText) text = line;
         if (reportDiagnostic(state.diagnostics, code, counter.lineNumber, fileName, text) ==

@@ -26,6 +26,16 @@ constexpr std::array<AssignmentKeyword, 3> ASSIGNMENTS{{
     {"equne ", assignEqune},
 }};
 
+// Every keyword starts with this letter, so other words skip the keyword tests.
+constexpr char ASSIGNMENT_INITIAL = 'e';
+
+constexpr bool keywordsShareTheInitial() {
+    for (const AssignmentKeyword& keyword : ASSIGNMENTS)
+        if (keyword.name[0] != ASSIGNMENT_INITIAL) return false;
+    return true;
+}
+static_assert(keywordsShareTheInitial());
+
 // The result of a statement that got through: the watch hit is reported last.
 DiagnosticCode finish(bool watchHit) { return watchHit ? DIAG_WATCH_HIT : DIAG_OK; }
 
@@ -55,9 +65,11 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
                           std::size_t position, OutputFile& output, EncodedWord& encoded,
                           StatementObserver* observer) {
     encoded.written = false;
-    for (const AssignmentKeyword& keyword : ASSIGNMENTS) {
-        const NameMatch match = matchSymbolName(line, position, keyword.name);
-        if (match.matched) return keyword.handler(state, line, match.end);
+    if (foldLower(charAt(line, position)) == ASSIGNMENT_INITIAL) {
+        for (const AssignmentKeyword& keyword : ASSIGNMENTS) {
+            const NameMatch match = matchSymbolName(line, position, keyword.name);
+            if (match.matched) return keyword.handler(state, line, match.end);
+        }
     }
     const auto found = lookupOpcode(line, position);
     if (!found) return DIAG_UNKNOWN_INSTRUCTION;
@@ -66,7 +78,7 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
     const bool directive = (entry.flags & OPF_DIRECTIVE) != 0;
 
     const int limit = (entry.flags & OPF_VARIABLE_COUNT) ? MAX_OPERANDS : entry.operandCount;
-    OperandList operands;
+    OperandList operands{OperandList::SLOTS_SET_BY_PARSER};
     const DiagnosticCode parsed =
         parseOperands(state, line, skipDelimiters(line, found->end), operands, limit);
     if (observer != nullptr)

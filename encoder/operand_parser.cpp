@@ -79,9 +79,17 @@ DiagnosticCode parseExpression(AssemblyState& state, std::string_view line, std:
 // those can hold anything but zeros.
 void clearOperands(OperandList& operands) {
     const auto used = static_cast<std::size_t>(std::clamp<int>(operands.count, 3, MAX_OPERANDS) + 1);
-    std::fill_n(operands.value.begin(), used, 0u);
-    std::fill_n(operands.type.begin(), used, std::uint16_t{0});
-    std::fill_n(operands.text.begin(), used, std::uint16_t{0});
+    // Four slots in plain stores: most lists never held more.
+    for (std::size_t i = 0; i < 4; ++i) {
+        operands.value[i] = 0;
+        operands.type[i] = 0;
+        operands.text[i] = 0;
+    }
+    if (used > 4) {
+        std::fill_n(operands.value.begin() + 4, used - 4, 0u);
+        std::fill_n(operands.type.begin() + 4, used - 4, std::uint16_t{0});
+        std::fill_n(operands.text.begin() + 4, used - 4, std::uint16_t{0});
+    }
     operands.count = 0;
 }
 

@@ -23,12 +23,19 @@ constexpr int MAX_OPERANDS = 63;
 
 // Operands are numbered from 1; slot 0 is never used.
 struct OperandList {
+    OperandList() : value{}, type{}, text{} {}
+    // Slots left as they are, for a list that goes straight to parseOperands:
+    // it clears slots 0 to 3 and writes every slot up to the count, which are
+    // all that the encoder, the short forms and the handlers read.
+    enum SlotsSetByParser { SLOTS_SET_BY_PARSER };
+    explicit OperandList(SlotsSetByParser) {}
+
     std::int16_t count = 0;
-    std::array<std::uint32_t, MAX_OPERANDS + 1> value{};
-    std::array<std::uint16_t, MAX_OPERANDS + 1> type{};
+    std::array<std::uint32_t, MAX_OPERANDS + 1> value;
+    std::array<std::uint16_t, MAX_OPERANDS + 1> type;
     // For OPERAND_STRING: where the string's first character lies in `line`;
     // the string runs for `value` characters.
-    std::array<std::uint16_t, MAX_OPERANDS + 1> text{};
+    std::array<std::uint16_t, MAX_OPERANDS + 1> text;
     std::string_view line;
 
     std::string_view stringAt(int index) const { return line.substr(text[index], value[index]); }

@@ -20,6 +20,13 @@ constexpr std::array<bool, 256> NAME_END_TABLE = [] {
 
 bool endsName(char c) { return NAME_END_TABLE[static_cast<unsigned char>(c)]; }
 
+constexpr ByteSet NAME_END_BYTES = [] {
+    ByteSet bytes;
+    for (std::size_t b = 0; b < 256; ++b)
+        if (NAME_END_TABLE[b]) bytes.add(static_cast<char>(b));
+    return bytes;
+}();
+
 // Same answer as visiting every record in table order and taking the first for
 // which matchExpressionName holds: a record matches exactly when its name equals
 // the folded text up to a character that ends a name, so every candidate is such
@@ -40,6 +47,26 @@ std::optional<std::uint32_t> firstMatchingRecord(const SymbolTable& symbols, std
         if (found && (!best || *found < *best)) best = found;
     }
     return best;
+}
+
+// When no stored name holds a byte that ends a name, a matching prefix holds
+// none either and must be followed by one: only the run up to the first such
+// byte can match, and it is looked up once.
+std::optional<std::uint32_t> onlyCandidate(const SymbolTable& symbols, std::string_view text,
+                                           std::size_t start) {
+    NameHash hash;
+    std::uint64_t shortName = 0;
+    std::size_t end = start;
+    for (; end < text.size(); ++end) {
+        const char c = text[end];
+        if (endsName(c)) break;
+        const char folded = foldLower(c);
+        hash.add(folded);
+        const std::size_t at = end - start;
+        if (at < SHORT_NAME_LENGTH)
+            shortName |= std::uint64_t{static_cast<unsigned char>(folded)} << (8 * at);
+    }
+    return symbols.findRun(text, start, end - start, hash.value(), shortName);
 }
 
 }  // namespace
@@ -64,7 +91,10 @@ bool matchExpressionName(std::string_view text, std::size_t start, std::string_v
 
 DiagnosticCode findSymbolReference(AssemblyState& state, std::string_view text,
                                    std::size_t& position, std::uint32_t& recordIndex) {
-    const auto found = firstMatchingRecord(state.symbols, text, position);
+    const SymbolTable& symbols = state.symbols;
+    const auto found = symbols.namesUseAny(NAME_END_BYTES)
+                           ? firstMatchingRecord(symbols, text, position)
+                           : onlyCandidate(symbols, text, position);
     if (!found) return DIAG_SYMBOL_NOT_DEFINED;
     const SymbolRecord& record = state.symbols[*found];
     if (!record.known) {

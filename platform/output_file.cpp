@@ -25,11 +25,13 @@ bool OutputFile::openExisting(const std::string& path) {
     failed_ = false;
     discarding_ = false;
     position_ = 0;
-    pending_.clear();
+    pendingSize_ = 0;
+    room_ = 0;
     if (!isReadableRegularFile(path)) return false;
     file_ = std::fopen(path.c_str(), "r+b");
     if (file_ == nullptr) return false;
-    pending_.reserve(OUTPUT_BUFFER_SIZE);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(OUTPUT_BUFFER_SIZE);
+    room_ = OUTPUT_BUFFER_SIZE;
     return true;
 }
 
@@ -41,16 +43,15 @@ void OutputFile::discardWrites() {
 }
 
 bool OutputFile::flushPending() {
-    if (pending_.empty()) return !failed_;
-    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
-    pending_.clear();
+    if (pendingSize_ == 0) return !failed_;
+    if (std::fwrite(buffer_.get(), 1, pendingSize_, file_) != pendingSize_) failed_ = true;
+    pendingSize_ = 0;
     return !failed_;
 }
 
 void OutputFile::append(const std::uint8_t* bytes, std::size_t size) {
-    const std::size_t at = pending_.size();
-    pending_.resize(at + size);
-    std::memcpy(pending_.data() + at, bytes, size);
+    std::memcpy(buffer_.get() + pendingSize_, bytes, size);
+    pendingSize_ += size;
 }
 
 bool OutputFile::write(const void* data, std::size_t size) {
@@ -65,7 +66,7 @@ bool OutputFile::write(const void* data, std::size_t size) {
     if (size == 0) return true;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     position_ += size;
-    if (pending_.size() + size <= OUTPUT_BUFFER_SIZE) {
+    if (pendingSize_ + size <= OUTPUT_BUFFER_SIZE) {
         append(bytes, size);
         return !failed_;
     }
@@ -78,7 +79,7 @@ bool OutputFile::write(const void* data, std::size_t size) {
     return true;
 }
 
-bool OutputFile::writeWordBigEndian(std::uint32_t word) {
+bool OutputFile::writeWordSlowly(std::uint32_t word) {
     const std::uint8_t bytes[4] = {
         static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
         static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
@@ -103,11 +104,11 @@ bool OutputFile::writeRepeated(const std::uint8_t* pattern, std::size_t patternS
     while (count > 0) {
         const std::uint64_t copies = std::min(count, copiesPerChunk);
         const std::size_t bytes = static_cast<std::size_t>(copies) * patternSize;
-        if (pending_.size() + bytes > OUTPUT_BUFFER_SIZE && !flushPending()) return false;
-        const std::size_t at = pending_.size();
-        pending_.resize(at + bytes);
+        if (pendingSize_ + bytes > OUTPUT_BUFFER_SIZE && !flushPending()) return false;
+        std::uint8_t* at = buffer_.get() + pendingSize_;
         for (std::size_t offset = 0; offset < bytes; offset += patternSize)
-            std::memcpy(pending_.data() + at + offset, pattern, patternSize);
+            std::memcpy(at + offset, pattern, patternSize);
+        pendingSize_ += bytes;
         position_ += bytes;
         count -= copies;
     }
@@ -131,6 +132,7 @@ bool OutputFile::close() {
     flushPending();
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
+    room_ = 0;
     return !failed_;
 }
 

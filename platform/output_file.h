@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace vortel {
 
@@ -28,7 +28,18 @@ public:
 
     bool write(const void* data, std::size_t size);
     bool writeByte(std::uint8_t byte) { return write(&byte, 1); }
-    bool writeWordBigEndian(std::uint32_t word);
+    // Inline while the word fits the buffer: instructions are written one word at a time.
+    bool writeWordBigEndian(std::uint32_t word) {
+        if (room_ - pendingSize_ < 4) return writeWordSlowly(word);
+        std::uint8_t* at = buffer_.get() + pendingSize_;
+        at[0] = static_cast<std::uint8_t>(word >> 24);
+        at[1] = static_cast<std::uint8_t>(word >> 16);
+        at[2] = static_cast<std::uint8_t>(word >> 8);
+        at[3] = static_cast<std::uint8_t>(word);
+        pendingSize_ += 4;
+        position_ += 4;
+        return !failed_;
+    }
     // Appends `count` copies of `pattern` (patternSize bytes) without one call per item.
     bool writeRepeated(const std::uint8_t* pattern, std::size_t patternSize, std::uint64_t count);
 
@@ -47,9 +58,12 @@ public:
 private:
     bool flushPending();
     void append(const std::uint8_t* bytes, std::size_t size);  // within the buffer's room
+    bool writeWordSlowly(std::uint32_t word);
 
     std::FILE* file_ = nullptr;
-    std::vector<std::uint8_t> pending_;  // bytes not yet handed to the file
+    std::unique_ptr<std::uint8_t[]> buffer_;  // bytes not yet handed to the file
+    std::size_t pendingSize_ = 0;
+    std::size_t room_ = 0;  // the buffer's size while a file is open, else 0
     std::uint64_t position_ = 0;
     bool failed_ = false;
     bool discarding_ = false;

@@ -56,6 +56,13 @@ std::uint64_t hashFolded(std::string_view foldedName) {
     return hash.value();
 }
 
+std::uint64_t packShortName(std::string_view foldedName) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < foldedName.size() && i < SHORT_NAME_LENGTH; ++i)
+        key |= std::uint64_t{static_cast<unsigned char>(foldedName[i])} << (8 * i);
+    return key;
+}
+
 std::uint32_t slotTag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
 std::string_view withoutBlank(const std::string& storedName) {
@@ -78,14 +85,25 @@ void SymbolTable::SlotIndex::insert(std::uint64_t hash, std::uint32_t index) {
     slots_[at] = (std::uint64_t{slotTag(hash)} << 32) | (std::uint64_t{index} + 1);
 }
 
+void SymbolTable::ShortNameIndex::insert(std::uint64_t hash, std::uint64_t key,
+                                          std::uint32_t index) {
+    std::size_t at = hash & MASK;
+    for (; keys_[at] != 0; at = (at + 1) & MASK)
+        if (keys_[at] == key) return;  // the earlier record keeps the name
+    keys_[at] = key;
+    indices_[at] = static_cast<std::uint8_t>(index);
+}
+
 void SymbolTable::allocate(std::uint32_t capacity) {
     records_.clear();
     repeatedNames_ = false;
     nextGuess_ = 0;
     records_.reserve(capacity);
     builtinSlots_.reset(BUILTIN_SYMBOLS);
+    builtinShortNames_.reset();
+    builtinsShort_ = true;
     labelSlots_.reset(capacity > BUILTIN_SYMBOLS ? capacity - BUILTIN_SYMBOLS : 0);
-    usedBytes_.fill(false);
+    usedBytes_.clear();
     capacity_ = capacity;
     longestName_ = 0;
 }
@@ -113,12 +131,16 @@ void SymbolTable::append(std::string_view foldedName, std::uint32_t value, std::
     if (index < BUILTIN_SYMBOLS) {
         if (builtinSlots_.full(index + 1)) builtinSlots_.reset(BUILTIN_SYMBOLS);
         builtinSlots_.insert(hashFolded(foldedName), index);
+        if (foldedName.empty() || foldedName.size() > SHORT_NAME_LENGTH)
+            builtinsShort_ = false;
+        else
+            builtinShortNames_.insert(hashFolded(foldedName), packShortName(foldedName), index);
     } else if (labelSlots_.full(index + 1 - BUILTIN_SYMBOLS)) {
         reindexLabels();
     } else {
         labelSlots_.insert(hashFolded(foldedName), index);
     }
-    for (char c : foldedName) usedBytes_[static_cast<unsigned char>(c)] = true;
+    for (char c : foldedName) usedBytes_.add(c);
     if (foldedName.size() > longestName_) longestName_ = foldedName.size();
     if (records_.size() > capacity_) capacity_ = static_cast<std::uint32_t>(records_.size());
 }

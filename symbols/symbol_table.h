@@ -68,6 +68,31 @@ private:
     std::uint64_t value_ = 0xCBF29CE484222325ull;
 };
 
+// A set of byte values, tested against another set in a few word operations.
+class ByteSet {
+public:
+    constexpr void add(char c) {
+        const auto b = static_cast<unsigned char>(c);
+        words_[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+    constexpr bool has(char c) const {
+        const auto b = static_cast<unsigned char>(c);
+        return (words_[b >> 6] >> (b & 63)) & 1;
+    }
+    constexpr bool intersects(const ByteSet& other) const {
+        return ((words_[0] & other.words_[0]) | (words_[1] & other.words_[1]) |
+                (words_[2] & other.words_[2]) | (words_[3] & other.words_[3])) != 0;
+    }
+    constexpr void clear() { words_ = {}; }
+
+private:
+    std::array<std::uint64_t, 4> words_{};
+};
+
+// Names of at most SHORT_NAME_LENGTH folded bytes packed into one word, first
+// byte lowest; no name byte is NUL, so equal words mean equal names.
+constexpr std::size_t SHORT_NAME_LENGTH = 8;
+
 class SymbolTable {
 public:
     // Makes room for `capacity` records and clears the table.
@@ -84,6 +109,11 @@ public:
     // that folded text's NameHash.
     std::optional<std::uint32_t> findFolded(std::string_view text, std::size_t start,
                                             std::size_t length, std::uint64_t hash) const;
+    // findFolded with the run also packed as a short name (only read when the
+    // run is at most SHORT_NAME_LENGTH long).
+    std::optional<std::uint32_t> findRun(std::string_view text, std::size_t start,
+                                         std::size_t length, std::uint64_t hash,
+                                         std::uint64_t shortName) const;
 
     SymbolRecord& operator[](std::uint32_t index) { return records_[index]; }
     const SymbolRecord& operator[](std::uint32_t index) const { return records_[index]; }
@@ -93,7 +123,9 @@ public:
     std::size_t longestName() const { return longestName_; }
     // Whether any stored name holds the byte; a text that holds one no name
     // holds cannot be a name.
-    bool nameUses(char c) const { return usedBytes_[static_cast<unsigned char>(c)]; }
+    bool nameUses(char c) const { return usedBytes_.has(c); }
+    // Whether any stored name holds any byte of `bytes`.
+    bool namesUseAny(const ByteSet& bytes) const { return usedBytes_.intersects(bytes); }
 
 private:
     // Open addressing with linear probing over record indices: the hash's upper
@@ -111,6 +143,25 @@ private:
         std::vector<std::uint64_t> slots_;
     };
 
+    // The built-ins by their packed names: a register name is found with one
+    // compare, without touching its record.
+    class ShortNameIndex {
+    public:
+        void reset() { keys_.fill(0); }
+        void insert(std::uint64_t hash, std::uint64_t key, std::uint32_t index);
+        std::optional<std::uint32_t> find(std::uint64_t hash, std::uint64_t key) const {
+            for (std::size_t at = hash & MASK; keys_[at] != 0; at = (at + 1) & MASK)
+                if (keys_[at] == key) return indices_[at];
+            return std::nullopt;
+        }
+
+    private:
+        static constexpr std::size_t SLOTS = 256;  // more than twice the built-ins
+        static constexpr std::size_t MASK = SLOTS - 1;
+        std::array<std::uint64_t, SLOTS> keys_{};  // 0 marks an empty slot
+        std::array<std::uint8_t, SLOTS> indices_{};
+    };
+
     void append(std::string_view foldedName, std::uint32_t value, std::uint16_t kind, bool known);
     void reindexLabels();
 
@@ -118,8 +169,10 @@ private:
     // The built-ins are looked up most and have their own small index, which
     // stays in the cache however many labels there are.
     SlotIndex builtinSlots_;
+    ShortNameIndex builtinShortNames_;
+    bool builtinsShort_ = true;  // every built-in is in builtinShortNames_
     SlotIndex labelSlots_;
-    std::array<bool, 256> usedBytes_{};
+    ByteSet usedBytes_;
     bool repeatedNames_ = false;  // some name was added twice
     mutable std::uint32_t nextGuess_ = 0;  // the record after findSymbol's last answer
     std::uint32_t capacity_ = 0;
@@ -156,6 +209,23 @@ inline std::optional<std::uint32_t> SymbolTable::findFolded(std::string_view tex
     // Built-ins come first in table order, so a built-in match is the first match.
     if (auto found = builtinSlots_.find(hash, equal)) return found;
     return labelSlots_.find(hash, equal);
+}
+
+inline std::optional<std::uint32_t> SymbolTable::findRun(std::string_view text, std::size_t start,
+                                                         std::size_t length, std::uint64_t hash,
+                                                         std::uint64_t shortName) const {
+    if (!builtinsShort_) return findFolded(text, start, length, hash);
+    if (length == 0) return std::nullopt;
+    if (length <= SHORT_NAME_LENGTH) {
+        if (auto found = builtinShortNames_.find(hash, shortName)) return found;
+    }
+    return labelSlots_.find(hash, [&](std::uint32_t index) {
+        const std::string& name = records_[index].name;
+        if (name.size() != length + 1) return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (foldLower(text[start + i]) != name[i]) return false;
+        return true;
+    });
 }
 
 }  // namespace vortel

@@ -158,6 +158,118 @@ TEST(PerfSymbolTable, LookupsInLoadingOrderAgreeWithTheRecordScan) {
     }
 }
 
+// The expression lookup as a walk over every record in table order.
+std::optional<std::uint32_t> linearReference(const SymbolTable& symbols, std::string_view text,
+                                             std::size_t start) {
+    for (std::uint32_t i = 0; i < symbols.count(); ++i)
+        if (matchExpressionName(text, start, symbols[i].name)) return i;
+    return std::nullopt;
+}
+
+// Every text at every start: same record, same end position, as the walk.
+void expectReferencesAgree(AssemblyState& state, const std::vector<std::string>& texts,
+                           const std::string& table) {
+    for (const std::string& text : texts) {
+        for (std::size_t start = 0; start <= text.size(); ++start) {
+            const auto expected = linearReference(state.symbols, text, start);
+            std::size_t position = start;
+            std::uint32_t index = 0;
+            const DiagnosticCode code = findSymbolReference(state, text, position, index);
+            const std::string where = table + ": \"" + text + "\" at " + std::to_string(start);
+            ASSERT_EQ(code == DIAG_OK, expected.has_value()) << where;
+            if (!expected) {
+                EXPECT_EQ(position, start) << where;
+                continue;
+            }
+            ASSERT_EQ(index, *expected) << where;
+            EXPECT_EQ(position, start + state.symbols[index].name.size() - 1) << where;
+        }
+    }
+}
+
+// Names around the packed length of eight and around the register names,
+// none holding a byte that ends a name; "sp" entered again must still give the register.
+const std::vector<std::string> PLAIN_LABELS = {
+    "t", "t0x", "zer", "zeros", "r", "r32", "r010", "entrylo", "entrylo00", "errorepcx",
+    "abcdefg", "abcdefgh", "abcdefghi", "abcdefgg", "\t", "\tx", "\xe9t\xe9", "~x", "x~",
+    "#x", "$y", "1a", "a\xff", "pcx", "l_0", "l_1", "l_10", "L_11x"};
+
+std::vector<std::string> referenceTexts(const SymbolTable& symbols) {
+    std::vector<std::string> texts = {"", "+", "-5", "~", "(", ")", ",", " x",
+                                      std::string("a\0b", 3)};
+    for (std::uint32_t i = 0; i < symbols.count(); ++i) {
+        const std::string name = symbols[i].name.substr(0, symbols[i].name.size() - 1);
+        for (const std::string& variant : variantsOf(name)) {
+            texts.push_back(variant);
+            for (const std::string after : {"+1", ")", "(sp)", "-x", "@2"})
+                texts.push_back(variant + after);
+            texts.push_back(variant + std::string("\0x", 2));
+        }
+    }
+    return texts;
+}
+
+TEST(PerfSymbolReference, OneLookupPerNameAgreesWithTheRecordWalk) {
+    AssemblyState state;
+    state.symbols.allocate(0);
+    state.symbols.addBuiltinSymbols();
+    for (const std::string& label : PLAIN_LABELS) state.symbols.appendLabel(label);
+    state.symbols.appendLabel("sp");
+    for (char c : NAME_DELIMITERS) ASSERT_FALSE(state.symbols.nameUses(c)) << int(c);
+    expectReferencesAgree(state, referenceTexts(state.symbols), "plain names");
+
+    // One name with an operator byte: from then on longer names can match too.
+    state.symbols.appendLabel("t0x+1");
+    state.symbols.appendLabel("l_1+l_0");
+    expectReferencesAgree(state, referenceTexts(state.symbols), "with operator names");
+}
+
+TEST(PerfSymbolReference, ATableWithoutTheRegisterNamesAgreesWithTheRecordWalk) {
+    // Long names where the registers usually stand, and a table of registers only.
+    AssemblyState labelsOnly;
+    labelsOnly.symbols.allocate(0);
+    for (int i = 0; i < 150; ++i)
+        labelsOnly.symbols.appendLabel((i % 3 == 0 ? "a_rather_long_name" : "n") +
+                                       std::to_string(i));
+    for (const std::string& label : PLAIN_LABELS) labelsOnly.symbols.appendLabel(label);
+    expectReferencesAgree(labelsOnly, referenceTexts(labelsOnly.symbols), "labels only");
+
+    AssemblyState registersOnly;
+    registersOnly.symbols.allocate(BUILTIN_SYMBOLS);
+    registersOnly.symbols.addBuiltinSymbols();
+    std::vector<std::string> texts = referenceTexts(registersOnly.symbols);
+    for (const std::string& label : PLAIN_LABELS) texts.push_back(label + ",t0");
+    expectReferencesAgree(registersOnly, texts, "registers only");
+}
+
+TEST(PerfSymbolReference, ManyRandomNamesAgreeWithTheRecordWalk) {
+    std::mt19937 random(23);
+    static const char LETTERS[] = "abrtz_019.\t\xe9#$~";
+    AssemblyState state;
+    state.symbols.allocate(0);
+    state.symbols.addBuiltinSymbols();
+    std::vector<std::string> names;
+    while (names.size() < 1500) {
+        std::string name;
+        for (std::size_t k = 1 + random() % 11; k > 0; --k)
+            name.push_back(LETTERS[random() % (sizeof LETTERS - 1)]);
+        if (linearReference(state.symbols, name, 0) &&
+            state.symbols[*linearReference(state.symbols, name, 0)].name == name + " ")
+            continue;  // the loader enters a name once
+        state.symbols.appendLabel(name);
+        names.push_back(name);
+    }
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 4000; ++i) {
+        std::string text = names[random() % names.size()];
+        if (random() % 2) text.resize(random() % (text.size() + 1));
+        if (random() % 2) text.push_back(LETTERS[random() % (sizeof LETTERS - 1)]);
+        if (random() % 2) text += (random() % 2 ? "+" : ",") + names[random() % names.size()];
+        texts.push_back(text);
+    }
+    expectReferencesAgree(state, texts, "random names");
+}
+
 TEST(PerfExpressionNumbers, DigitsOfEveryBaseAgreeWithTheDigitWalk) {
     const std::string digits = "0123456789abcdef";
     AssemblyState state;

@@ -240,5 +240,54 @@ TEST(PerfOutputFile, BufferedWritesMatchTheBytesAskedFor) {
     std::filesystem::remove(path);
 }
 
+TEST(PerfOutputFile, WordsAroundTheEndOfTheBufferKeepTheirBytes) {
+    // Words that fit the buffer are stored inline; from 3 bytes of room down
+    // they take the path that writes the buffer out first. 256 KB is its size.
+    constexpr std::size_t BUFFER = std::size_t{1} << 18;
+    for (std::size_t before : {BUFFER - 8, BUFFER - 5, BUFFER - 4, BUFFER - 3, BUFFER - 2,
+                               BUFFER - 1, BUFFER, BUFFER + 1}) {
+        const auto path = scratchFile("words");
+        ASSERT_TRUE(OutputFile::createEmpty(path.string()));
+        OutputFile output;
+        ASSERT_TRUE(output.openExisting(path.string()));
+        const std::string filler(before, '\x5A');
+        ASSERT_TRUE(output.write(filler.data(), filler.size()));
+        std::string expected = filler;
+        for (std::uint32_t word : {0x11223344u, 0xA5A5A5A5u, 0x00FF00FFu}) {
+            ASSERT_TRUE(output.writeWordBigEndian(word));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                expected.push_back(static_cast<char>(word >> shift));
+        }
+        EXPECT_EQ(output.position(), expected.size()) << before;
+        ASSERT_TRUE(output.close());
+        EXPECT_TRUE(readFile(path) == expected) << "file differs after " << before << " bytes";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(PerfOutputFile, AWordWithoutAnOpenFileIsCountedOrRefused) {
+    OutputFile closed;
+    EXPECT_FALSE(closed.writeWordBigEndian(0x01020304));
+    EXPECT_TRUE(closed.failed());
+
+    OutputFile measuring;
+    measuring.discardWrites();
+    EXPECT_TRUE(measuring.writeWordBigEndian(0x01020304));
+    EXPECT_TRUE(measuring.writeWordBigEndian(0x05060708));
+    EXPECT_EQ(measuring.position(), 8u);
+    EXPECT_TRUE(measuring.close());
+
+    // A file closed after writing refuses further words instead of keeping them.
+    const auto path = scratchFile("closed");
+    ASSERT_TRUE(OutputFile::createEmpty(path.string()));
+    OutputFile output;
+    ASSERT_TRUE(output.openExisting(path.string()));
+    ASSERT_TRUE(output.writeWordBigEndian(0xCAFEF00D));
+    ASSERT_TRUE(output.close());
+    EXPECT_FALSE(output.writeWordBigEndian(0x01020304));
+    EXPECT_EQ(readFile(path), std::string("\xCA\xFE\xF0\x0D"));
+    std::filesystem::remove(path);
+}
+
 } // namespace
 } // namespace vortel
