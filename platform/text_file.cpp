@@ -69,6 +69,7 @@ bool TextReader::open(const std::string& path) {
     if (file_ == nullptr) return false;
     buffer_.resize(READ_BUFFER_SIZE);
     bufferPos_ = bufferLen_ = 0;
+    fileOffset_ = 0;
     atEnd_ = false;
     failed_ = false;
     pendingNewline_ = false;
@@ -84,6 +85,7 @@ bool TextReader::refill() {
     if (file_ == nullptr) return false;
     bufferLen_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     bufferPos_ = 0;
+    fileOffset_ += bufferLen_;
     if (bufferLen_ == 0 && std::ferror(file_)) failed_ = true;
     return bufferLen_ > 0;
 }
@@ -160,6 +162,15 @@ std::string_view TextReader::readLineView(std::string& scratch, std::size_t maxC
     }
     readLine(scratch, maxChars);
     return scratch;
+}
+
+std::string_view TextReader::readBytesView(std::size_t maxBytes) {
+    if (file_ == nullptr || maxBytes == 0) return {};
+    if (bufferPos_ == bufferLen_ && !refill()) return {};
+    const std::size_t take = std::min(maxBytes, bufferLen_ - bufferPos_);
+    const char* begin = buffer_.data() + bufferPos_;
+    bufferPos_ += take;
+    return std::string_view(begin, take);
 }
 
 TextWriter::~TextWriter() { close(); }

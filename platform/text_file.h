@@ -4,6 +4,7 @@
 // character limit, and end of file is noticed only by a read that meets it.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ public:
     // holds until the next read.
     std::string_view readLineView(std::string& scratch, std::size_t maxChars);
 
+    // Bytes of the file consumed so far: where the next read starts.
+    std::uint64_t position() const { return fileOffset_ - (bufferLen_ - bufferPos_); }
+    // Up to maxBytes raw bytes from the current position, as a view into the
+    // read buffer that holds until the next read; empty only at the end of the
+    // file. Lets a caller copy a stretch it knows as a block, line ends and all.
+    std::string_view readBytesView(std::size_t maxBytes);
+
     // Set once a read has met the end of the file (feof semantics).
     bool atEnd() const { return atEnd_; }
     // Set when the end was a read error rather than the end of the file, so a
@@ -54,6 +62,7 @@ private:
     std::vector<char> buffer_;
     std::size_t bufferPos_ = 0;
     std::size_t bufferLen_ = 0;
+    std::uint64_t fileOffset_ = 0;  // bytes read from the file into the buffer
     bool atEnd_ = false;
     bool failed_ = false;
     bool pendingNewline_ = false;

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text_file.h"
 #include "preprocessor/macro_observer.h"
 #include "preprocessor/macro_table.h"
+#include "preprocessor/sweep_stretches.h"
 #include "symbols/diagnostics.h"
 
 namespace vortel {
@@ -34,6 +36,14 @@ public:
         write("\n");
     }
     bool overLimit() const { return overLimit_; }
+    // Bytes written so far: the offset in the stream of the next byte.
+    std::uint64_t written() const { return written_; }
+    bool fits(std::uint64_t bytes) const { return !overLimit_ && bytes <= limit_ - written_; }
+
+    // What may still be written.
+    std::uint64_t room() const { return overLimit_ ? 0 : limit_ - written_; }
+    // A write was refused before it reached here: nothing more goes out.
+    void refuse() { overLimit_ = true; }
 
 private:
     TextWriter& writer_;
@@ -45,6 +55,7 @@ private:
 struct SweepResult {
     std::uint32_t expansions = 0;
     bool copiedMacrosMarker = false;  // a "#m" line went to the output
+    std::uint64_t blockBytes = 0;     // copied as stretches, without reading lines
 };
 
 struct ArgumentList {
@@ -58,9 +69,10 @@ ArgumentList splitArguments(std::string_view line, std::size_t start);
 // The same into a list whose room is kept from one invocation to the next.
 void splitArguments(std::string_view line, std::size_t start, ArgumentList& list);
 
-// 0 on success, nonzero after a diagnostic.
+// 0 on success, nonzero after a diagnostic. With stretches, the ones the sweep
+// before recorded are copied as blocks, and this sweep's are recorded.
 int expandMacros(const MacroTable& table, SweepResult& result, TextReader& input,
                  SweepOutput& output, bool firstSweep, Diagnostics& diagnostics,
-                 MacroObserver* observer = nullptr);
+                 MacroObserver* observer = nullptr, SweepStretches stretches = {});
 
 }  // namespace vortel

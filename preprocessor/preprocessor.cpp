@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "preprocessor/include_expansion.h"
 #include "preprocessor/macro_collection.h"
@@ -52,7 +53,7 @@ int collectFromStream(MacroTable& table, AssemblyState& state, const StreamFiles
 // One sweep from the first stream into the final one.
 int runSweep(const MacroTable& table, AssemblyState& state, const StreamFiles& files,
              bool first, std::uint64_t outputLimit, SweepResult& result,
-             MacroObserver* observer) {
+             MacroObserver* observer, SweepStretches stretches) {
     std::ostream& out = state.console();
     TextReader input;
     TextWriter writer;
@@ -67,7 +68,9 @@ int runSweep(const MacroTable& table, AssemblyState& state, const StreamFiles& f
         return 1;
     }
     SweepOutput output(writer, outputLimit);
-    if (expandMacros(table, result, input, output, first, state.diagnostics, observer) != 0) return 1;
+    if (expandMacros(table, result, input, output, first, state.diagnostics, observer,
+                     stretches) != 0)
+        return 1;
     if (!writer.close()) {
         out << "\nError writing output file " << files.final << "\n";
         return 1;
@@ -79,10 +82,17 @@ int runSweeps(const MacroTable& table, AssemblyState& state, const StreamFiles& 
               const SweepLimits& limits, std::uint64_t includeBytes, MacroObserver* observer) {
     std::ostream& out = state.console();
     const std::uint64_t outputLimit = limits.outputAllowance + limits.outputGrowth * includeBytes;
+    // What one sweep copied unchanged, the next copies as blocks.
+    StretchList previous(limits.stretchBudget);
+    StretchList next(limits.stretchBudget);
     for (std::uint32_t sweep = 1;; ++sweep) {
         out << " .";
         SweepResult result;
-        if (runSweep(table, state, files, sweep == 1, outputLimit, result, observer) != 0) return 1;
+        next.clear();
+        const SweepStretches stretches{sweep == 1 ? nullptr : &previous, &next};
+        if (runSweep(table, state, files, sweep == 1, outputLimit, result, observer, stretches) != 0)
+            return 1;
+        std::swap(previous, next);
         // The first sweep copies "#m", which no reader of the final stream
         // accepts; one more sweep drops it.
         const bool again = result.expansions > 0 || (sweep == 1 && result.copiedMacrosMarker);

@@ -19,6 +19,9 @@ constexpr std::uint32_t MAX_SWEEPS = 100;
 // before its growth counts as an expansion that does not end.
 constexpr std::uint64_t SWEEP_OUTPUT_ALLOWANCE = std::uint64_t{64} << 20;
 constexpr std::uint64_t SWEEP_OUTPUT_GROWTH = 16;
+// Memory for the stretches one sweep leaves for the next to copy as blocks
+// (two lists live at a time); what does not fit is read line by line.
+constexpr std::uint64_t SWEEP_STRETCH_BUDGET = std::uint64_t{8} << 20;
 
 struct StreamFiles {
     std::string first = FIRST_STREAM_NAME;
@@ -29,6 +32,7 @@ struct SweepLimits {
     std::uint32_t maxSweeps = MAX_SWEEPS;
     std::uint64_t outputAllowance = SWEEP_OUTPUT_ALLOWANCE;
     std::uint64_t outputGrowth = SWEEP_OUTPUT_GROWTH;
+    std::uint64_t stretchBudget = SWEEP_STRETCH_BUDGET;  // 0: every line is read
 };
 
 // 0 on success, 1 on any failure (its message has been printed).
