@@ -53,12 +53,14 @@ void applyEffect(const LineEffect& effect, const StretchList& names, LineCounter
 }
 
 std::int32_t StretchList::addName(std::string_view name) {
-    const std::uint64_t cost = sizeof(std::string) + name.size();
+    // Room stays for the record of the open stretch.
+    const std::uint64_t cost = sizeof(std::string) + name.size() + sizeof(Stretch);
     if (full_ || budget_ - used_ < cost) {
+        closeOpen();
         full_ = true;
         return -1;
     }
-    used_ += cost;
+    used_ += cost - sizeof(Stretch);
     names_.emplace_back(name);
     return static_cast<std::int32_t>(names_.size() - 1);
 }
@@ -66,7 +68,7 @@ std::int32_t StretchList::addName(std::string_view name) {
 void StretchList::closeOpen() {
     if (!open_) return;
     open_ = false;
-    if (full_ || budget_ - used_ < sizeof(Stretch)) {
+    if (budget_ - used_ < sizeof(Stretch)) {
         full_ = true;
         return;
     }
