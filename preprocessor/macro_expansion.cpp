@@ -64,7 +64,7 @@ struct Sweep {
     LineCounter counter;
     std::string fileName;
     bool skipping = false;  // inside the text of a macros-only include
-    std::vector<std::optional<MacroMatch>> matches;  // per position of the current line
+    std::vector<std::uint32_t> entries;  // the first name at each position of the current line
     ArgumentList arguments;                          // of the current invocation
     MacroObserver* observer = nullptr;
     SweepStretches stretches;
@@ -91,6 +91,10 @@ void noteCopiedLine(Sweep& sweep, std::uint64_t start, std::string_view line, Ma
         next.addTextLine(start, line.size() + 1);
         return;
     }
+    if (marker == MarkerKind::Expansion || marker == MarkerKind::ExpansionEnd) {
+        next.addCountSwitch(start, line.size() + 1, marker == MarkerKind::ExpansionEnd ? 1 : 0);
+        return;
+    }
     std::int32_t file = -1;
     if (marker == MarkerKind::File && (file = next.addName(markerText(line))) < 0) {
         next.breakHere();
@@ -102,13 +106,14 @@ void noteCopiedLine(Sweep& sweep, std::uint64_t start, std::string_view line, Ma
 // The first position, blanks excepted, where some macro name starts.
 std::optional<std::size_t> firstInvocation(const Sweep& sweep, std::string_view line) {
     for (std::size_t position = 0; position < line.size(); ++position)
-        if (line[position] != ' ' && sweep.matches[position]) return position;
+        if (line[position] != ' ' && sweep.entries[position] != MacroTable::NO_ENTRY)
+            return position;
     return std::nullopt;
 }
 
 bool holdsInvocation(Sweep& sweep, std::string_view line) {
     if (!sweep.table.mayHoldName(line)) return false;
-    sweep.table.firstMatches(line, sweep.matches);
+    sweep.table.firstEntries(line, sweep.entries);
     return firstInvocation(sweep, line).has_value();
 }
 
@@ -194,14 +199,15 @@ void writeCopiedLine(Sweep& sweep, std::string_view line, MarkerKind marker) {
 int rewriteLine(std::string_view line, std::size_t position, Sweep& sweep) {
     std::size_t literalStart = 0;
     while (position < line.size()) {
-        const std::optional<MacroMatch> match =
-            line[position] != ' ' ? sweep.matches[position] : std::nullopt;
-        if (!match) {
+        const std::uint32_t entry =
+            line[position] != ' ' ? sweep.entries[position] : MacroTable::NO_ENTRY;
+        if (entry == MacroTable::NO_ENTRY) {
             ++position;
             continue;
         }
+        const MacroMatch match{entry, position + sweep.table[entry].name.size()};
         sweep.rewrite.add(line.substr(literalStart, position - literalStart), sweep.output);
-        const Invocation invocation = invoke(*match, line, sweep);
+        const Invocation invocation = invoke(match, line, sweep);
         if (invocation.failure != 0) return invocation.failure;
         position = literalStart = invocation.next;
     }
@@ -214,7 +220,7 @@ int handleTextLine(std::string_view line, Sweep& sweep) {
     if (sweep.skipping) return 0;
     std::optional<std::size_t> start;
     if (sweep.table.mayHoldName(line)) {
-        sweep.table.firstMatches(line, sweep.matches);
+        sweep.table.firstEntries(line, sweep.entries);
         start = firstInvocation(sweep, line);
     }
     if (!start) {

@@ -45,6 +45,8 @@ void MacroNameIndex::insert(std::string_view name, std::uint32_t entry) {
         node = edge->second;
     }
     if (nodes_[node].entry == NONE) nodes_[node].entry = entry;
+    if (entryLengths_.size() <= entry) entryLengths_.resize(entry + 1, 0);
+    entryLengths_[entry] = static_cast<std::uint32_t>(name.size());
     fallbacksBuilt_ = false;
 }
 
@@ -84,6 +86,9 @@ void MacroNameIndex::buildFallbacks() const {
         const Node& fallback = nodes_[current.fallback];
         current.nextName = fallback.entry != NONE ? current.fallback : fallback.nextName;
     }
+    firstNamed_.resize(nodes_.size());
+    for (std::uint32_t node = 0; node < nodes_.size(); ++node)
+        firstNamed_[node] = nodes_[node].entry != NONE ? node : nodes_[node].nextName;
     buildTransitions(order);
     fallbacksBuilt_ = true;
 }
@@ -114,8 +119,7 @@ void MacroNameIndex::forEachOccurrence(std::string_view text, Found found) const
         } else {
             state = nextState(state, text[i]);
         }
-        std::uint32_t named = nodes_[state].entry != NONE ? state : nodes_[state].nextName;
-        for (; named != NONE; named = nodes_[named].nextName)
+        for (std::uint32_t named = firstNamed_[state]; named != NONE; named = nodes_[named].nextName)
             found(nodes_[named].entry, i + 1 - nodes_[named].depth, i + 1);
     }
 }
@@ -130,11 +134,45 @@ std::uint32_t MacroNameIndex::nextState(std::uint32_t state, char c) const {
 
 void MacroNameIndex::firstMatches(std::string_view text,
                                   std::vector<std::optional<MacroMatch>>& matches) const {
+    std::vector<std::uint32_t> entries;
+    firstEntries(text, entries);
     matches.assign(text.size(), std::nullopt);
-    forEachOccurrence(text, [&](std::uint32_t entry, std::size_t start, std::size_t end) {
-        std::optional<MacroMatch>& best = matches[start];
-        if (!best || entry < best->entry) best = MacroMatch{entry, end};
+    for (std::size_t start = 0; start < text.size(); ++start)
+        if (entries[start] != NO_ENTRY)
+            matches[start] = MacroMatch{entries[start], start + entryLengths_[entries[start]]};
+}
+
+void MacroNameIndex::firstEntries(std::string_view text, std::vector<std::uint32_t>& entries) const {
+    entries.assign(text.size(), NO_ENTRY);
+    if (nodes_.size() <= DENSE_NODES && walkFromEachStart(text, entries)) return;
+    entries.assign(text.size(), NO_ENTRY);
+    forEachOccurrence(text, [&](std::uint32_t entry, std::size_t start, std::size_t) {
+        if (entry < entries[start]) entries[start] = entry;
     });
+}
+
+bool MacroNameIndex::walkFromEachStart(std::string_view text,
+                                       std::vector<std::uint32_t>& entries) const {
+    // Most lines hold a name start or two, and a short walk down the tree from
+    // each beats a step of the automaton on every byte; names that share long
+    // runs with the text make the walks long, and the automaton takes over.
+    std::size_t stepsLeft = 4 * text.size() + 64;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        std::uint32_t node = denseEdges_[bytes[start]];
+        if (node == NONE) continue;
+        std::uint32_t best = NO_ENTRY;
+        for (std::size_t at = start + 1;; ++at) {
+            if (nodes_[node].entry < best) best = nodes_[node].entry;
+            if (at == text.size()) break;
+            if (stepsLeft == 0) return false;
+            --stepsLeft;
+            node = denseEdges_[node * 256 + bytes[at]];
+            if (node == NONE) break;
+        }
+        entries[start] = best;
+    }
+    return true;
 }
 
 bool MacroNameIndex::containsOtherName(std::string_view text) const {

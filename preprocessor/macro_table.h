@@ -52,6 +52,10 @@ public:
     // For each position of the text, the match of the lowest entry number, that
     // is the first in table order, among the names that start there.
     void firstMatches(std::string_view text, std::vector<std::optional<MacroMatch>>& matches) const;
+    // The same as the entry number alone, NO_ENTRY where no name starts; the
+    // name's length gives its end.
+    void firstEntries(std::string_view text, std::vector<std::uint32_t>& entries) const;
+    static constexpr std::uint32_t NO_ENTRY = UINT32_MAX;
     // Whether any stored name occurs in the text other than as the whole text.
     bool containsOtherName(std::string_view text) const;
     // False when no byte of the text starts a name, so that no name occurs in it.
@@ -78,6 +82,9 @@ private:
     // The state after `c`, following fallbacks until an edge takes it.
     std::uint32_t nextState(std::uint32_t state, char c) const;
     void buildFallbacks() const;
+    // firstEntries by walking the tree from each byte that starts a name; false
+    // when that takes too many steps.
+    bool walkFromEachStart(std::string_view text, std::vector<std::uint32_t>& entries) const;
     void buildTransitions(const std::vector<std::uint32_t>& byDepth) const;
     // Calls found(entry, start, end) for every name occurrence in the text.
     template <typename Found>
@@ -94,6 +101,10 @@ private:
     mutable std::vector<std::uint32_t> transitions_;
     // Fallbacks are derived on the first search; the table is complete by then.
     mutable std::vector<Node> nodes_{Node{}};
+    // Per node, the node itself when it ends a name, else its nextName: the one
+    // load the search makes per byte.
+    mutable std::vector<std::uint32_t> firstNamed_{NONE};
+    std::vector<std::uint32_t> entryLengths_;
     mutable bool fallbacksBuilt_ = true;
 };
 
@@ -110,6 +121,10 @@ public:
     void firstMatches(std::string_view text, std::vector<std::optional<MacroMatch>>& matches) const {
         index_.firstMatches(text, matches);
     }
+    void firstEntries(std::string_view text, std::vector<std::uint32_t>& entries) const {
+        index_.firstEntries(text, entries);
+    }
+    static constexpr std::uint32_t NO_ENTRY = MacroNameIndex::NO_ENTRY;
     bool mayHoldName(std::string_view text) const { return index_.mayHoldName(text); }
     // Whether the name of another entry occurs anywhere in this entry's name.
     bool nameContainsOtherName(std::uint32_t entry) const;

@@ -63,20 +63,22 @@ public:
         current_ = Stretch{start, bytes, effect};
         open_ = true;
     }
-    // The same for a text line, which only counts.
+    // The same for a text line, which only counts, and for "#e" or "#s", which
+    // count and then set the increment: the lines most streams are made of.
     void addTextLine(std::uint64_t start, std::uint64_t bytes) {
-        if (open_ && start == current_.start + current_.bytes) {
-            current_.bytes += bytes;
-            LineEffect& effect = current_.effect;
-            if (effect.setsIncrement)
-                effect.base += effect.increment;
-            else
-                ++effect.steps;
-            return;
+        if (!extendOpen(start, bytes)) return addLine(start, bytes, LineEffect{0, 1});
+        countOne();
+    }
+    void addCountSwitch(std::uint64_t start, std::uint64_t bytes, std::uint8_t increment) {
+        if (!extendOpen(start, bytes)) {
+            LineEffect effect{0, 1};
+            effect.setsIncrement = true;
+            effect.increment = increment;
+            return addLine(start, bytes, effect);
         }
-        LineEffect effect;
-        effect.steps = 1;
-        addLine(start, bytes, effect);
+        countOne();
+        current_.effect.setsIncrement = true;
+        current_.effect.increment = increment;
     }
     // A line the next sweep must read itself: it ends the open stretch.
     void breakHere() { closeOpen(); }
@@ -91,6 +93,18 @@ public:
 
 private:
     void closeOpen();
+    bool extendOpen(std::uint64_t start, std::uint64_t bytes) {
+        if (full_ || !open_ || start != current_.start + current_.bytes) return false;
+        current_.bytes += bytes;
+        return true;
+    }
+    void countOne() {
+        LineEffect& effect = current_.effect;
+        if (effect.setsIncrement)
+            effect.base += effect.increment;
+        else
+            ++effect.steps;
+    }
 
     std::uint64_t budget_;
     std::uint64_t used_ = 0;

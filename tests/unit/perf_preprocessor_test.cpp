@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <set>
@@ -81,6 +82,19 @@ TEST(PerfMacroIndex, LargeTablesAgreeWithTableOrder) {
     // The same names, fewer of them: the direct table takes over.
     names.resize(40);
     expectTableOrder(names, texts);
+}
+
+TEST(PerfMacroIndex, LongSharedRunsAgreeWithTableOrder) {
+    // Every position starts a walk down a long chain of names: the walks give
+    // up and the automaton finds them, in table order all the same.
+    std::vector<std::string> names;
+    for (std::size_t length = 30; length >= 1; --length) names.push_back(std::string(length, 'a'));
+    names.push_back("ab");
+    names.push_back("b");
+    expectTableOrder(names, {std::string(60, 'a'), std::string(40, 'a') + "b" + std::string(20, 'a'),
+                             "a ab aab b", ""});
+    std::reverse(names.begin(), names.end());
+    expectTableOrder(names, {std::string(60, 'a'), "baaab"});
 }
 
 TEST(PerfMacroIndex, LinesWithoutANameStartAreLetThroughUntouched) {
