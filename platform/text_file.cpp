@@ -178,8 +178,8 @@ TextWriter::~TextWriter() { close(); }
 bool TextWriter::create(const std::string& path) {
     close();
     failed_ = false;
-    pending_.clear();
-    pending_.reserve(WRITE_BUFFER_SIZE);
+    pendingSize_ = 0;
+    if (!pending_) pending_ = std::make_unique<char[]>(WRITE_BUFFER_SIZE);
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
@@ -204,17 +204,17 @@ bool TextWriter::createWorkFile(const std::string& path) {
         return false;
     }
     failed_ = false;
-    pending_.clear();
-    pending_.reserve(WRITE_BUFFER_SIZE);
+    pendingSize_ = 0;
+    if (!pending_) pending_ = std::make_unique<char[]>(WRITE_BUFFER_SIZE);
     file_ = file;
     std::setvbuf(file_, nullptr, _IONBF, 0);
     return true;
 }
 
 void TextWriter::flushPending() {
-    if (pending_.empty()) return;
-    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
-    pending_.clear();
+    if (pendingSize_ == 0) return;
+    if (std::fwrite(pending_.get(), 1, pendingSize_, file_) != pendingSize_) failed_ = true;
+    pendingSize_ = 0;
 }
 
 void TextWriter::writeThrough(std::string_view text) {
@@ -227,7 +227,8 @@ void TextWriter::writeThrough(std::string_view text) {
         if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
         return;
     }
-    pending_.append(text);
+    std::memcpy(pending_.get(), text.data(), text.size());
+    pendingSize_ = text.size();
 }
 
 bool TextWriter::close() {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,14 +88,22 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // Inline while the text fits the buffer: the sweeps write several pieces a line.
     void write(std::string_view text) {
-        if (file_ != nullptr && pending_.size() + text.size() <= WRITE_BUFFER_SIZE)
-            pending_.append(text);
-        else
+        if (file_ != nullptr && text.size() <= WRITE_BUFFER_SIZE - pendingSize_) {
+            std::memcpy(pending_.get() + pendingSize_, text.data(), text.size());
+            pendingSize_ += text.size();
+        } else {
             writeThrough(text);
+        }
     }
     void writeLine(std::string_view text) {
-        write(text);
-        write("\n");
+        if (file_ != nullptr && text.size() < WRITE_BUFFER_SIZE - pendingSize_) {
+            std::memcpy(pending_.get() + pendingSize_, text.data(), text.size());
+            pendingSize_ += text.size();
+            pending_[pendingSize_++] = '\n';
+        } else {
+            write(text);
+            write("\n");
+        }
     }
     bool close();   // false when any write or the close failed
     bool failed() const { return failed_; }
@@ -105,7 +115,9 @@ private:
     void writeThrough(std::string_view text);  // flushes first; the rare path
 
     std::FILE* file_ = nullptr;
-    std::string pending_;  // written in large blocks, not one call per line
+    // Written in large blocks, not one call per line.
+    std::unique_ptr<char[]> pending_;
+    std::size_t pendingSize_ = 0;
     bool failed_ = false;
 };
 

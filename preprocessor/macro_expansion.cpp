@@ -1,6 +1,8 @@
 #include "preprocessor/macro_expansion.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "preprocessor/source_lines.h"
@@ -18,37 +20,48 @@ namespace {
 class Rewrite {
 public:
     void start(std::uint64_t room) {
-        text_.clear();
+        size_ = 0;
         room_ = room;
         dropped_ = false;
         whole_ = true;
     }
     void add(std::string_view piece, SweepOutput& output) {
         if (dropped_) return;
-        if (piece.size() > room_ - text_.size()) {
+        if (piece.size() > room_ - size_) {
             dropped_ = true;
             return;
         }
-        text_.append(piece);
-        if (text_.size() > CHUNK) {
-            output.write(text_);
-            room_ -= text_.size();
-            text_.clear();
-            whole_ = false;
+        if (piece.size() > CAPACITY - size_) {
+            flush(output);
+            if (piece.size() > CAPACITY) {
+                output.write(piece);
+                room_ -= piece.size();
+                return;
+            }
         }
+        std::memcpy(buffer_.get() + size_, piece.data(), piece.size());
+        size_ += piece.size();
     }
     // Sends the rest out; the text stays for judging.
     void finish(SweepOutput& output) {
-        output.write(text_);
+        output.write(text());
         if (dropped_) output.refuse();
     }
     bool whole() const { return whole_ && !dropped_; }
-    std::string_view text() const { return text_; }
+    std::string_view text() const { return std::string_view(buffer_.get(), size_); }
 
 private:
-    static constexpr std::size_t CHUNK = 1 << 16;
+    static constexpr std::size_t CAPACITY = 1 << 16;
 
-    std::string text_;
+    void flush(SweepOutput& output) {
+        output.write(text());
+        room_ -= size_;
+        size_ = 0;
+        whole_ = false;
+    }
+
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(CAPACITY);
+    std::size_t size_ = 0;
     std::uint64_t room_ = 0;
     bool dropped_ = false;
     bool whole_ = true;

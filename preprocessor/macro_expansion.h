@@ -32,6 +32,11 @@ public:
         writer_.write(text);
     }
     void writeLine(std::string_view text) {
+        if (!overLimit_ && text.size() < limit_ - written_) {
+            written_ += text.size() + 1;
+            writer_.writeLine(text);
+            return;
+        }
         write(text);
         write("\n");
     }
