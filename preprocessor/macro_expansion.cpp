@@ -1,6 +1,7 @@
 #include "preprocessor/macro_expansion.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -333,19 +334,27 @@ ArgumentList splitArguments(std::string_view line, std::size_t start) {
 }
 
 void splitArguments(std::string_view line, std::size_t start, ArgumentList& list) {
+    // Only three bytes matter to the split; one table look-up passes the rest.
+    static constexpr auto SPLIT_BYTES = [] {
+        std::array<bool, 256> bytes{};
+        bytes['('] = bytes[')'] = bytes[','] = true;
+        return bytes;
+    }();
     list.arguments.clear();
+    const char* text = line.data();
     std::size_t depth = 1;
     std::size_t argumentStart = start;
     for (std::size_t position = start; position < line.size(); ++position) {
-        const char c = line[position];
+        const char c = text[position];
+        if (!SPLIT_BYTES[static_cast<unsigned char>(c)]) continue;
         if (c == '(') {
             ++depth;
         } else if (c == ')' && --depth == 0) {
-            list.arguments.push_back(line.substr(argumentStart, position - argumentStart));
+            list.arguments.emplace_back(text + argumentStart, position - argumentStart);
             list.end = position + 1;
             return;
         } else if (c == ',' && depth == 1) {
-            list.arguments.push_back(line.substr(argumentStart, position - argumentStart));
+            list.arguments.emplace_back(text + argumentStart, position - argumentStart);
             argumentStart = position + 1;
         }
     }

@@ -143,7 +143,8 @@ void MacroNameIndex::firstMatches(std::string_view text,
 }
 
 void MacroNameIndex::firstEntries(std::string_view text, std::vector<std::uint32_t>& entries) const {
-    entries.assign(text.size(), NO_ENTRY);
+    // The walk sets every position itself.
+    entries.resize(text.size());
     if (nodes_.size() <= DENSE_NODES && walkFromEachStart(text, entries)) return;
     entries.assign(text.size(), NO_ENTRY);
     forEachOccurrence(text, [&](std::uint32_t entry, std::size_t start, std::size_t) {
@@ -160,6 +161,7 @@ bool MacroNameIndex::walkFromEachStart(std::string_view text,
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t start = 0; start < text.size(); ++start) {
         std::uint32_t node = denseEdges_[bytes[start]];
+        entries[start] = NO_ENTRY;
         if (node == NONE) continue;
         std::uint32_t best = NO_ENTRY;
         for (std::size_t at = start + 1;; ++at) {
