@@ -1,6 +1,7 @@
 #include "assembler/statement_reuse.h"
 
 #include <limits>
+#include <new>
 
 #include "encoder/line_encoder.h"
 
@@ -23,12 +24,19 @@ std::uint32_t indexOfKey(std::uint32_t key) { return key & ((1u << INDEX_BITS) -
 
 }  // namespace
 
-void StatementReuse::startPass() {
-    recording_ = firstPass_;
-    if (firstPass_) {
+// The whole budget is only address space until it is used; where even that is
+// limited, the records grow as they are made.
+void StatementReuse::reserveBudget() {
+    try {
         entries_.reserve(budgetBytes_ / sizeof(Entry));
         references_.reserve(budgetBytes_ / sizeof(Reference));
+    } catch (const std::bad_alloc&) {
     }
+}
+
+void StatementReuse::startPass() {
+    recording_ = firstPass_;
+    if (firstPass_) reserveBudget();
     firstPass_ = false;
     cursor_ = 0;
     cursorReference_ = 0;

@@ -64,6 +64,7 @@ private:
         std::uint8_t referenceCount;
     };
 
+    void reserveBudget();
     Entry* entryFor(std::uint32_t lineIndex);
     bool stillHolds(const AssemblyState& state, const Entry& entry, std::uint32_t pc) const;
     void replay(AssemblyState& state, const Entry& entry, std::uint32_t& pc, OutputFile& output);

@@ -194,6 +194,43 @@ TEST(PerfTextWriter, KeepsEveryByteInOrderWhateverTheWriteSizes) {
     std::filesystem::remove(path);
 }
 
+// Large files are read and written by a second thread: a failure it meets still
+// reaches close(), and a reader closed halfway leaves nothing behind.
+TEST(PerfTextWriter, ReportsAFailedWriteFromSmallAndLargeFiles) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::mt19937 random(9);
+    for (const std::size_t size : {std::size_t{100}, std::size_t{600000}, std::size_t{3000000}}) {
+        TextWriter writer;
+        ASSERT_TRUE(writer.create("/dev/full"));
+        const std::string text = randomText(random, 1000);
+        for (std::size_t written = 0; written < size; written += text.size()) writer.write(text);
+        EXPECT_FALSE(writer.close()) << size << " bytes";
+        EXPECT_TRUE(writer.failed()) << size << " bytes";
+    }
+}
+
+TEST(PerfTextReader, ClosingHalfwayThenReadingAgainGivesTheSameLines) {
+    const auto path = scratchFile("halfway");
+    std::mt19937 random(13);
+    const std::string content = randomText(random, 3000000);
+    std::ofstream(path, std::ios::binary) << content;
+    TextReader reader;
+    std::string first;
+    std::string line;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(reader.open(path.string()));
+        std::string lines;
+        for (int i = 0; i < 2000 * (attempt + 1); ++i) {
+            reader.readLine(line, 254);
+            lines += line + "\n";
+        }
+        if (attempt == 0) first = lines;
+        EXPECT_EQ(lines.substr(0, first.size()), first);
+        reader.close();
+    }
+    std::filesystem::remove(path);
+}
+
 void appendPattern(std::string& out, const std::uint8_t* pattern, std::size_t size,
                    std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i)
