@@ -52,7 +52,7 @@ DiagnosticCode parseExpression(AssemblyState& state, std::string_view line, std:
     state.exprErrorCode = DIAG_COMPLEX_EXPRESSION;
     const bool startedWithParen = line[position] == '(';
     const bool knownBefore = state.lineKnown;
-    const std::uint32_t value = evaluateExpression(state, line, position);
+    const std::uint32_t value = evaluateOperandExpression(state, line, position);
     if (knownBefore && !state.lineKnown)
         state.firstUncertainOperand = static_cast<std::uint16_t>(operands.count + 1);
     if (state.exprError) return state.exprErrorCode;

@@ -84,14 +84,17 @@ std::uint32_t parseNumber(AssemblyState& state, std::string_view text, std::size
         return 0;
     }
     std::uint64_t value = 0;
-    for (char c = charAt(text, position); c != '\0' && isDigitOfBase(c, base);
-         c = charAt(text, ++position)) {
-        value = value * base + digitValue(c);
+    std::size_t at = position;
+    for (; at < text.size(); ++at) {
+        const std::uint32_t digit = digitValue(text[at]);  // NUL is no digit
+        if (digit >= base) break;
+        value = value * base + digit;
         if (value > UINT32_MAX) {
             fail(state, DIAG_VALUE_TOO_BIG);
             value &= UINT32_MAX;
         }
     }
+    position = at;
     return static_cast<std::uint32_t>(value);
 }
 
@@ -134,9 +137,11 @@ std::uint32_t evaluateTerm(AssemblyState& state, std::string_view text, std::siz
     return value;
 }
 
-std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
-                                 std::size_t& position) {
-    std::uint32_t value = evaluateTerm(state, text, position);
+namespace {
+
+// The binary operators after a term whose value is `value`.
+std::uint32_t applyOperators(AssemblyState& state, std::string_view text, std::size_t& position,
+                             std::uint32_t value) {
     while (!atEnd(text, position)) {
         const char c = text[position];
         if (c == ' ') {
@@ -166,6 +171,41 @@ std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
         }
     }
     return value;
+}
+
+bool startsNumber(char c) { return c == '#' || c == '$' || c == '%' || (c >= '0' && c <= '9'); }
+
+// What evaluateTerm reads as a symbol name when it meets it first.
+bool startsName(char c) {
+    return c != '\0' && c != ' ' && c != '-' && c != '~' && c != '(' && c != ')' &&
+           !startsNumber(c);
+}
+
+}  // namespace
+
+std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
+                                 std::size_t& position) {
+    const std::uint32_t value = evaluateTerm(state, text, position);
+    return applyOperators(state, text, position, value);
+}
+
+std::uint32_t evaluateOperandExpression(AssemblyState& state, std::string_view text,
+                                        std::size_t& position) {
+    const char c = charAt(text, position);
+    if (startsNumber(c)) {
+        const std::uint32_t value = parseNumber(state, text, position);
+        return applyOperators(state, text, position, value);
+    }
+    if (!startsName(c)) return evaluateExpression(state, text, position);
+    std::uint32_t value = 0;
+    if (!readSymbol(state, text, position, value)) {
+        // As in evaluateTerm: the term fails, and the expression goes on from here.
+        fail(state, DIAG_SYMBOL_NOT_DEFINED);
+        return applyOperators(state, text, position, 0);
+    }
+    const char next = charAt(text, position);
+    if (next == ',' || next == '\0') return value;
+    return applyOperators(state, text, position, value);
 }
 
 }  // namespace vortel

@@ -18,6 +18,12 @@ namespace vortel {
 std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
                                  std::size_t& position);
 
+// evaluateExpression with the same results, quicker when the first term is a
+// plain name or number: the term is read without the prefix loop, and a name
+// followed by ',' or the end is the whole operand.
+std::uint32_t evaluateOperandExpression(AssemblyState& state, std::string_view text,
+                                        std::size_t& position);
+
 // Reads one term with its unary prefixes ('-' and '~').
 std::uint32_t evaluateTerm(AssemblyState& state, std::string_view text, std::size_t& position);
 

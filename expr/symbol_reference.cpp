@@ -33,8 +33,10 @@ constexpr ByteSet NAME_END_BYTES = [] {
 // a prefix of the text. Names are unique, so each prefix finds at most one
 // record; the earliest of those is the first match. A prefix that holds a byte
 // no name holds ends the search, since every longer prefix holds it too.
-std::optional<std::uint32_t> firstMatchingRecord(const SymbolTable& symbols, std::string_view text,
-                                                 std::size_t start) {
+// Kept out of line, so that the common lookup below stays small.
+[[gnu::noinline]] std::optional<std::uint32_t> firstMatchingRecord(const SymbolTable& symbols,
+                                                                   std::string_view text,
+                                                                   std::size_t start) {
     std::optional<std::uint32_t> best;
     NameHash hash;
     const std::size_t longest = symbols.longestName();
@@ -49,24 +51,44 @@ std::optional<std::uint32_t> firstMatchingRecord(const SymbolTable& symbols, std
     return best;
 }
 
+// Each byte folded, or 0 for a byte that ends a name (NUL among them).
+constexpr std::array<char, 256> FOLDED_OR_END = [] {
+    std::array<char, 256> table{};
+    for (std::size_t b = 0; b < 256; ++b)
+        table[b] = NAME_END_TABLE[b] ? '\0' : foldLower(static_cast<char>(b));
+    return table;
+}();
+
+char foldedOrEnd(char c) { return FOLDED_OR_END[static_cast<unsigned char>(c)]; }
+
 // When no stored name holds a byte that ends a name, a matching prefix holds
 // none either and must be followed by one: only the run up to the first such
-// byte can match, and it is looked up once.
+// byte can match. A register name is found by the run's packed bytes; the
+// labels' hash is only computed when that fails.
 std::optional<std::uint32_t> onlyCandidate(const SymbolTable& symbols, std::string_view text,
                                            std::size_t start) {
-    NameHash hash;
     std::uint64_t shortName = 0;
     std::size_t end = start;
     for (; end < text.size(); ++end) {
-        const char c = text[end];
-        if (endsName(c)) break;
-        const char folded = foldLower(c);
-        hash.add(folded);
+        const char folded = foldedOrEnd(text[end]);
+        if (folded == '\0') break;
         const std::size_t at = end - start;
         if (at < SHORT_NAME_LENGTH)
             shortName |= std::uint64_t{static_cast<unsigned char>(folded)} << (8 * at);
     }
-    return symbols.findRun(text, start, end - start, hash.value(), shortName);
+    const std::size_t length = end - start;
+    if (length == 0) return std::nullopt;
+    if (!symbols.builtinsPacked()) {
+        NameHash hash;
+        for (std::size_t i = start; i < end; ++i) hash.add(foldLower(text[i]));
+        return symbols.findFolded(text, start, length, hash.value());
+    }
+    if (length <= SHORT_NAME_LENGTH) {
+        if (auto found = symbols.findPackedBuiltin(shortName)) return found;
+    }
+    NameHash hash;
+    for (std::size_t i = start; i < end; ++i) hash.add(foldLower(text[i]));
+    return symbols.findLabel(text, start, length, hash.value());
 }
 
 }  // namespace

@@ -85,9 +85,8 @@ void SymbolTable::SlotIndex::insert(std::uint64_t hash, std::uint32_t index) {
     slots_[at] = (std::uint64_t{slotTag(hash)} << 32) | (std::uint64_t{index} + 1);
 }
 
-void SymbolTable::ShortNameIndex::insert(std::uint64_t hash, std::uint64_t key,
-                                          std::uint32_t index) {
-    std::size_t at = hash & MASK;
+void SymbolTable::ShortNameIndex::insert(std::uint64_t key, std::uint32_t index) {
+    std::size_t at = slotOf(key);
     for (; keys_[at] != 0; at = (at + 1) & MASK)
         if (keys_[at] == key) return;  // the earlier record keeps the name
     keys_[at] = key;
@@ -134,7 +133,7 @@ void SymbolTable::append(std::string_view foldedName, std::uint32_t value, std::
         if (foldedName.empty() || foldedName.size() > SHORT_NAME_LENGTH)
             builtinsShort_ = false;
         else
-            builtinShortNames_.insert(hashFolded(foldedName), packShortName(foldedName), index);
+            builtinShortNames_.insert(packShortName(foldedName), index);
     } else if (labelSlots_.full(index + 1 - BUILTIN_SYMBOLS)) {
         reindexLabels();
     } else {

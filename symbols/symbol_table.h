@@ -109,11 +109,16 @@ public:
     // that folded text's NameHash.
     std::optional<std::uint32_t> findFolded(std::string_view text, std::size_t start,
                                             std::size_t length, std::uint64_t hash) const;
-    // findFolded with the run also packed as a short name (only read when the
-    // run is at most SHORT_NAME_LENGTH long).
-    std::optional<std::uint32_t> findRun(std::string_view text, std::size_t start,
-                                         std::size_t length, std::uint64_t hash,
-                                         std::uint64_t shortName) const;
+    // findFolded in two steps, for a scanner that packs the run as it reads
+    // it: first the built-ins by the packed run (when it is at most
+    // SHORT_NAME_LENGTH long), then the labels. Only while builtinsPacked()
+    // does the first step cover every built-in.
+    bool builtinsPacked() const { return builtinsShort_; }
+    std::optional<std::uint32_t> findPackedBuiltin(std::uint64_t shortName) const {
+        return builtinShortNames_.find(shortName);
+    }
+    std::optional<std::uint32_t> findLabel(std::string_view text, std::size_t start,
+                                           std::size_t length, std::uint64_t hash) const;
 
     SymbolRecord& operator[](std::uint32_t index) { return records_[index]; }
     const SymbolRecord& operator[](std::uint32_t index) const { return records_[index]; }
@@ -148,9 +153,9 @@ private:
     class ShortNameIndex {
     public:
         void reset() { keys_.fill(0); }
-        void insert(std::uint64_t hash, std::uint64_t key, std::uint32_t index);
-        std::optional<std::uint32_t> find(std::uint64_t hash, std::uint64_t key) const {
-            for (std::size_t at = hash & MASK; keys_[at] != 0; at = (at + 1) & MASK)
+        void insert(std::uint64_t key, std::uint32_t index);
+        std::optional<std::uint32_t> find(std::uint64_t key) const {
+            for (std::size_t at = slotOf(key); keys_[at] != 0; at = (at + 1) & MASK)
                 if (keys_[at] == key) return indices_[at];
             return std::nullopt;
         }
@@ -158,6 +163,9 @@ private:
     private:
         static constexpr std::size_t SLOTS = 256;  // more than twice the built-ins
         static constexpr std::size_t MASK = SLOTS - 1;
+        static std::size_t slotOf(std::uint64_t key) {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+        }
         std::array<std::uint64_t, SLOTS> keys_{};  // 0 marks an empty slot
         std::array<std::uint8_t, SLOTS> indices_{};
     };
@@ -211,14 +219,9 @@ inline std::optional<std::uint32_t> SymbolTable::findFolded(std::string_view tex
     return labelSlots_.find(hash, equal);
 }
 
-inline std::optional<std::uint32_t> SymbolTable::findRun(std::string_view text, std::size_t start,
-                                                         std::size_t length, std::uint64_t hash,
-                                                         std::uint64_t shortName) const {
-    if (!builtinsShort_) return findFolded(text, start, length, hash);
-    if (length == 0) return std::nullopt;
-    if (length <= SHORT_NAME_LENGTH) {
-        if (auto found = builtinShortNames_.find(hash, shortName)) return found;
-    }
+inline std::optional<std::uint32_t> SymbolTable::findLabel(std::string_view text,
+                                                           std::size_t start, std::size_t length,
+                                                           std::uint64_t hash) const {
     return labelSlots_.find(hash, [&](std::uint32_t index) {
         const std::string& name = records_[index].name;
         if (name.size() != length + 1) return false;

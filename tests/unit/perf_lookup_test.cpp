@@ -270,6 +270,81 @@ TEST(PerfSymbolReference, ManyRandomNamesAgreeWithTheRecordWalk) {
     expectReferencesAgree(state, texts, "random names");
 }
 
+// What one evaluation leaves behind, to compare two of them whole.
+struct EvaluationResult {
+    std::uint32_t value;
+    std::size_t position;
+    bool error, registerRead, indirect, cop0, allKnown, lineKnown;
+    DiagnosticCode code;
+    std::uint32_t uncertain;
+    std::vector<std::uint32_t> recordsRead;
+    bool readAllKnown;
+
+    bool operator==(const EvaluationResult&) const = default;
+};
+
+template <typename Evaluate>
+EvaluationResult evaluateWith(AssemblyState& state, const std::string& text, std::size_t start,
+                              bool allKnown, Evaluate evaluate) {
+    ExpressionLog log;
+    state.expressionLog = &log;
+    state.allKnown = allKnown;
+    state.lineKnown = true;
+    state.uncertaintyCount = 0;
+    state.exprError = false;
+    state.exprRegister = false;
+    state.exprIndirect = false;
+    state.exprCop0 = false;
+    state.exprErrorCode = DIAG_COMPLEX_EXPRESSION;
+    std::size_t position = start;
+    const std::uint32_t value = evaluate(state, text, position);
+    state.expressionLog = nullptr;
+    return {value,           position,           state.exprError,     state.exprRegister,
+            state.exprIndirect, state.exprCop0,  state.allKnown,      state.lineKnown,
+            state.exprErrorCode, state.uncertaintyCount, log.records, log.readAllKnown};
+}
+
+TEST(PerfOperandExpression, AgreesWithTheFullEvaluator) {
+    const std::vector<std::string> texts = {
+        "t0", "t0,", "T0 ,x", "t0+1", "t0 +1", "sp)", "(sp)", "8(sp)", "-8(sp)", "~0,", "l_1",
+        "l_1,t0", "L_1+4", "l_1-l_10", "l_1(sp)", "l_1)", "x,", "undefined", "undefined+1",
+        "undefined,", "$ff", "$FF,", "0x10,", "0X10", "#17", "%101", "%102", "12z", "12 ,",
+        "4294967296", "4294967296,", "7/0", "7%0,", "sp+4", "sp*2,", "status", "status,",
+        "Status+1", "pc", "pc+8", "a+b", "a+b,", "~1", "", " t0", "t0 ", std::string("t0\0+1", 5),
+        std::string("\0t0", 3), ")", "(", "loop:", "l_1:", "'s'", "+5", "1<32", "2^-1", "0^-1",
+        "16@2", "$", "0x", "t0x", "\tx", "\tx+1", "zero+r0", "r0(r0)", "r0 (r0)", "-t0", "--5"};
+    for (const bool operatorNames : {false, true}) {
+        AssemblyState state;
+        state.symbols.allocate(0);
+        state.symbols.addBuiltinSymbols();
+        for (const char* label : {"l_1", "l_10", "\tx", "x", "loop"})
+            state.symbols.appendLabel(label);
+        if (operatorNames) {
+            state.symbols.appendLabel("a+b");
+            state.symbols.appendLabel("t0+1");
+        }
+        state.symbols[BUILTIN_SYMBOLS].known = true;  // l_1; the others stay unknown
+        state.symbols[BUILTIN_SYMBOLS].value = 0x100;
+        state.symbols[BUILTIN_SYMBOLS + 1].value = 0x2000;
+        for (const std::string& text : texts) {
+            for (std::size_t start = 0; start <= text.size(); ++start) {
+                for (const bool allKnown : {true, false}) {
+                    const EvaluationResult expected =
+                        evaluateWith(state, text, start, allKnown, evaluateExpression);
+                    const EvaluationResult found =
+                        evaluateWith(state, text, start, allKnown, evaluateOperandExpression);
+                    EXPECT_TRUE(found == expected)
+                        << "\"" << text << "\" at " << start << (allKnown ? "" : ", allKnown clear")
+                        << (operatorNames ? ", with operator names" : "") << ": value "
+                        << found.value << " / " << expected.value << ", position "
+                        << found.position << " / " << expected.position << ", code "
+                        << found.code << " / " << expected.code;
+                }
+            }
+        }
+    }
+}
+
 TEST(PerfExpressionNumbers, DigitsOfEveryBaseAgreeWithTheDigitWalk) {
     const std::string digits = "0123456789abcdef";
     AssemblyState state;
