@@ -1,10 +1,13 @@
 #include "encoder/instruction_packer.h"
 
+#include <array>
+#include <cstddef>
+
 namespace vortel {
 
 namespace {
 
-std::uint16_t requiredType(OperandKind kind) {
+constexpr std::uint16_t requiredType(OperandKind kind) {
     switch (kind & KIND_TYPE_MASK) {
         case KIND_TYPE_REGISTER: return OPERAND_REGISTER;
         case KIND_TYPE_INDIRECT: return OPERAND_INDIRECT;
@@ -13,7 +16,7 @@ std::uint16_t requiredType(OperandKind kind) {
     }
 }
 
-std::uint32_t fieldMask(OperandKind kind) {
+constexpr std::uint32_t fieldMask(OperandKind kind) {
     switch (kind & KIND_WIDTH_MASK) {
         case KIND_WIDTH_16: return 0xFFFF;
         case KIND_WIDTH_20: return 0xFFFFF;
@@ -23,10 +26,27 @@ std::uint32_t fieldMask(OperandKind kind) {
 }
 
 // Lowest bit of the field for position codes 0 to 4; other codes never occur.
-unsigned fieldShift(OperandKind kind) {
+constexpr unsigned fieldShift(OperandKind kind) {
     constexpr unsigned SHIFTS[8] = {0, 6, 11, 16, 21, 0, 0, 0};
     return SHIFTS[kind & KIND_POSITION_MASK];
 }
+
+// The three answers above for every kind, read with one look-up an operand.
+struct KindField {
+    std::uint32_t mask;
+    std::uint16_t type;
+    std::uint8_t shift;
+};
+
+constexpr std::array<KindField, 256> KIND_FIELDS = [] {
+    std::array<KindField, 256> fields{};
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const auto kind = static_cast<OperandKind>(k);
+        fields[k] = {fieldMask(kind), requiredType(kind),
+                     static_cast<std::uint8_t>(fieldShift(kind))};
+    }
+    return fields;
+}();
 
 void copyOperand(OperandList& operands, int to, int from) {
     operands.value[to] = operands.value[from];
@@ -72,7 +92,8 @@ PackedWord packInstruction(const OpcodeEntry& entry, const OperandList& operands
     const bool branch = hasFlags(entry, OPF_IMMEDIATE | OPF_PC_RELATIVE);
     for (int i = 1; i <= operands.count && i <= 3; ++i) {
         const OperandKind kind = entry.operandKinds[i - 1];
-        if (operands.type[i] != requiredType(kind)) return {0, DIAG_WRONG_PARAMETER_TYPE};
+        const KindField& field = KIND_FIELDS[kind];
+        if (operands.type[i] != field.type) return {0, DIAG_WRONG_PARAMETER_TYPE};
         std::uint32_t value = operands.value[i];
         if (branch && (kind & KIND_TYPE_MASK) == KIND_TYPE_NUMBER) {
             // Addresses wrap modulo 2^32, so the distance is read as signed 32 bits.
@@ -84,7 +105,7 @@ PackedWord packInstruction(const OpcodeEntry& entry, const OperandList& operands
         }
         if ((kind & KIND_WIDTH_MASK) == KIND_WIDTH_26 && hasFlags(entry, OPF_JUMP_TARGET))
             value >>= 2;
-        packed.word |= (value & fieldMask(kind)) << fieldShift(kind);
+        packed.word |= (value & field.mask) << field.shift;
     }
     return packed;
 }
