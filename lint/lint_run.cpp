@@ -97,11 +97,11 @@ bool runLintPass(LintRun& run, OutputFile& output, std::uint32_t& pc) {
     SourcePlace place;
     place.file = run.options.sourceName;
     run.checker.setPlace(place);
-    std::string line;
+    std::string scratch;
     while (!stream.atEnd()) {
         counter.beforeLine();
         state.lineNumber = counter.lineNumber;
-        stream.readLine(line, PASS_LINE_LIMIT);
+        const std::string_view line = stream.readLineView(scratch, PASS_LINE_LIMIT);
         DiagnosticCode code = DIAG_OK;
         bool withText = true;
         if (line.size() == PASS_LINE_LIMIT) {

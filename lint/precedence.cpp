@@ -1,5 +1,6 @@
 #include "lint/precedence.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -175,11 +176,21 @@ std::size_t operandStart(std::string_view line, std::size_t position) {
     return skipDelimiters(line, position);
 }
 
+// Which bytes isBinaryOperator accepts, so that the scan below every
+// statement goes through takes one look-up a byte.
+const std::array<bool, 256> BINARY_OPERATOR_BYTES = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = isBinaryOperator(static_cast<char>(b));
+    return table;
+}();
+
 // Two operators at least, or no expression can mix them; most lines stop here.
 bool mayMixOperators(std::string_view line, std::size_t position) {
     int operators = 0;
     for (; position < line.size(); ++position)
-        if (isBinaryOperator(line[position]) && ++operators == 2) return true;
+        if (BINARY_OPERATOR_BYTES[static_cast<unsigned char>(line[position])] && ++operators == 2)
+            return true;
     return false;
 }
 
