@@ -18,14 +18,6 @@ namespace vortel {
 namespace {
 
 constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
-// Files of a few blocks or fewer are read without a second thread.
-constexpr long READ_AHEAD_MIN_SIZE = 4 * static_cast<long>(READ_BUFFER_SIZE);
-
-long fileSize(std::FILE* file) {
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0) return 0;
-    return static_cast<long>(info.st_size);
-}
 
 // The first line end or NUL among `size` bytes, or null; eight bytes at a time.
 // (x - ONES) & ~x & HIGHS marks the zero bytes of x, falsely only above a true
@@ -81,28 +73,20 @@ bool TextReader::open(const std::string& path) {
     atEnd_ = false;
     failed_ = false;
     pendingNewline_ = false;
-    if (fileSize(file_) >= READ_AHEAD_MIN_SIZE) (void)readAhead_.start(file_, READ_BUFFER_SIZE);
     return true;
 }
 
 void TextReader::close() {
-    readAhead_.stop();
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
 }
 
 bool TextReader::refill() {
     if (file_ == nullptr) return false;
-    bool readFailed = false;
-    if (readAhead_.running()) {
-        bufferLen_ = readAhead_.next(buffer_, readFailed);
-    } else {
-        bufferLen_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-        readFailed = bufferLen_ == 0 && std::ferror(file_) != 0;
-    }
+    bufferLen_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     bufferPos_ = 0;
     fileOffset_ += bufferLen_;
-    if (readFailed) failed_ = true;
+    if (bufferLen_ == 0 && std::ferror(file_)) failed_ = true;
     return bufferLen_ > 0;
 }
 
@@ -194,7 +178,6 @@ TextWriter::~TextWriter() { close(); }
 bool TextWriter::create(const std::string& path) {
     close();
     failed_ = false;
-    writeBehindRefused_ = false;
     pendingSize_ = 0;
     if (!pending_) pending_ = std::make_unique<char[]>(WRITE_BUFFER_SIZE);
     file_ = std::fopen(path.c_str(), "wb");
@@ -221,7 +204,6 @@ bool TextWriter::createWorkFile(const std::string& path) {
         return false;
     }
     failed_ = false;
-    writeBehindRefused_ = false;
     pendingSize_ = 0;
     if (!pending_) pending_ = std::make_unique<char[]>(WRITE_BUFFER_SIZE);
     file_ = file;
@@ -231,25 +213,8 @@ bool TextWriter::createWorkFile(const std::string& path) {
 
 void TextWriter::flushPending() {
     if (pendingSize_ == 0) return;
-    if (!writeBehind_.running() && !writeBehindRefused_)
-        writeBehindRefused_ = !writeBehind_.start(file_);
-    if (!writeBehind_.running()) {
-        writePendingHere();
-        return;
-    }
-    writeBehind_.submit(pending_, pendingSize_, WRITE_BUFFER_SIZE);
-    pendingSize_ = 0;
-}
-
-void TextWriter::writePendingHere() {
     if (std::fwrite(pending_.get(), 1, pendingSize_, file_) != pendingSize_) failed_ = true;
     pendingSize_ = 0;
-}
-
-// Everything handed over is in the file, so the file is ours again.
-void TextWriter::finishBackgroundWrites() {
-    if (writeBehind_.running() && !writeBehind_.drain()) failed_ = true;
-    writeBehind_.stop();
 }
 
 void TextWriter::writeThrough(std::string_view text) {
@@ -259,7 +224,6 @@ void TextWriter::writeThrough(std::string_view text) {
     }
     flushPending();
     if (text.size() > WRITE_BUFFER_SIZE) {
-        finishBackgroundWrites();
         if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
         return;
     }
@@ -269,12 +233,7 @@ void TextWriter::writeThrough(std::string_view text) {
 
 bool TextWriter::close() {
     if (file_ == nullptr) return !failed_;
-    // A file that never filled a block is written here, without a thread.
-    if (writeBehind_.running())
-        flushPending();
-    else if (pendingSize_ > 0)
-        writePendingHere();
-    finishBackgroundWrites();
+    flushPending();
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/background_io.h"
-
 namespace vortel {
 
 // True for a regular file we may read; a directory or device is "not found".
@@ -63,7 +61,6 @@ private:
     bool refill();
 
     std::FILE* file_ = nullptr;
-    ReadAhead readAhead_;  // large files only: one more thread for a small file costs more
     std::vector<char> buffer_;
     std::size_t bufferPos_ = 0;
     std::size_t bufferLen_ = 0;
@@ -115,8 +112,6 @@ private:
     static constexpr std::size_t WRITE_BUFFER_SIZE = 1 << 18;
 
     void flushPending();
-    void writePendingHere();
-    void finishBackgroundWrites();
     void writeThrough(std::string_view text);  // flushes first; the rare path
 
     std::FILE* file_ = nullptr;
@@ -124,8 +119,6 @@ private:
     std::unique_ptr<char[]> pending_;
     std::size_t pendingSize_ = 0;
     bool failed_ = false;
-    WriteBehind writeBehind_;  // started by the first full block
-    bool writeBehindRefused_ = false;  // no thread could be had: write in this one
 };
 
 }  // namespace vortel

@@ -194,8 +194,8 @@ TEST(PerfTextWriter, KeepsEveryByteInOrderWhateverTheWriteSizes) {
     std::filesystem::remove(path);
 }
 
-// Large files are read and written by a second thread: a failure it meets still
-// reaches close(), and a reader closed halfway leaves nothing behind.
+// A failed write from a block written long before close() still reaches it, and
+// a reader closed halfway starts afresh when opened again.
 TEST(PerfTextWriter, ReportsAFailedWriteFromSmallAndLargeFiles) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::mt19937 random(9);
