@@ -1,31 +1,54 @@
 #include "lint/allow_comments.h"
 
-#include <fstream>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace vortel::lint {
 
 namespace {
 
 constexpr std::string_view ALLOW_MARK = "lint: allow";
+constexpr std::size_t READ_BLOCK_SIZE = 1 << 16;
 
 // The lines of one file that findings point at, and the lines before them.
 using FileLines = std::map<std::uint32_t, std::string>;
 
 // Keeps only the wanted lines: a program of a million lines may have thousands
 // of findings, and holding every line would cost more than the checks.
+// Lines end at '\n' alone; the last line counts when it holds anything.
 void readWantedLines(const std::string& name, const std::string& programDirectory,
                      FileLines& wanted) {
-    std::ifstream file(name);
-    if (!file) file.open(programDirectory + name);
-    std::string line;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                        &std::fclose);
+    if (!file) file.reset(std::fopen((programDirectory + name).c_str(), "rb"));
+    if (!file) return;
+    std::vector<char> block(READ_BLOCK_SIZE);
+    std::string line;  // the part of the current line read so far
+    std::uint32_t number = 1;
     auto next = wanted.begin();
-    for (std::uint32_t number = 1; next != wanted.end() && std::getline(file, line); ++number) {
-        if (number != next->first) continue;
-        next->second = line;
-        ++next;
+    while (next != wanted.end()) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+        if (got == 0) break;
+        const char* at = block.data();
+        const char* const end = at + got;
+        while (next != wanted.end()) {
+            const auto* newline = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            if (number == next->first) line.append(at, newline != nullptr ? newline : end);
+            if (newline == nullptr) break;
+            if (number == next->first) {
+                next->second = std::move(line);
+                ++next;
+            }
+            line.clear();
+            ++number;
+            at = newline + 1;
+        }
     }
+    if (next != wanted.end() && number == next->first && !line.empty()) next->second = line;
 }
 
 bool isNameChar(char c) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace vortel::lint {
@@ -37,7 +37,9 @@ public:
 
 private:
     std::vector<Finding> findings_;
-    std::unordered_set<std::string> seen_;
+    // Findings by a hash of what makes two the same; a shared hash is
+    // settled by comparing the findings themselves.
+    std::unordered_multimap<std::size_t, std::size_t> seen_;
 };
 
 }  // namespace vortel::lint

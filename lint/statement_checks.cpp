@@ -219,7 +219,16 @@ void StatementChecker::onStatement(AssemblyState& state, const StatementView& st
 void StatementChecker::checkImmediates(const StatementView& statement) {
     const OpcodeEntry& entry = OPCODE_TABLE[statement.entryIndex];
     if (entry.flags & OPF_DIRECTIVE) return;
-    OperandList operands = statement.operands;
+    // Slots 0 to 3 are all that the short forms and the loop below read, and
+    // the parser sets them; copying the whole list cost more than the check.
+    OperandList operands(OperandList::SLOTS_SET_BY_PARSER);
+    operands.count = statement.operands.count;
+    operands.line = statement.operands.line;
+    for (std::size_t i = 0; i <= 3; ++i) {
+        operands.value[i] = statement.operands.value[i];
+        operands.type[i] = statement.operands.type[i];
+        operands.text[i] = statement.operands.text[i];
+    }
     const bool withoutBase = (entry.flags & OPF_LOAD_STORE) && operands.count == 2 &&
                              operands.type[2] == OPERAND_NUMBER;
     // An address named without a base is load-without-base's to report.
