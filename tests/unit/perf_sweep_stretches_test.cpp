@@ -190,7 +190,11 @@ TEST(PerfSweepStretches, SameAsReadingEveryLine) {
 
 TEST(PerfSweepStretches, LaterSweepsCopyAlmostEverything) {
     std::string stream = "#f a.s\n#l 0\n#define ONE 1\n#define TWO ONE\n";
-    for (int i = 0; i < 200; ++i) stream += "a" + std::to_string(i) + ": TWO\n plain\n";
+    for (int i = 0; i < 200; ++i) {
+        stream += 'a';
+        stream += std::to_string(i);
+        stream += ": TWO\n plain\n";
+    }
     stream += "#t 400\n";
     const SweepChain fast = expectSameAsReadingEveryLine(stream, SWEEP_STRETCH_BUDGET, 4);
     ASSERT_EQ(fast.streams.size(), 4u);
