@@ -14,6 +14,10 @@ namespace {
 constexpr std::string_view ALLOW_MARK = "lint: allow";
 constexpr std::size_t READ_BLOCK_SIZE = 1 << 16;
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 // The lines of one file that findings point at, and the lines before them.
 using FileLines = std::map<std::uint32_t, std::string>;
 
@@ -22,8 +26,7 @@ using FileLines = std::map<std::uint32_t, std::string>;
 // Lines end at '\n' alone; the last line counts when it holds anything.
 void readWantedLines(const std::string& name, const std::string& programDirectory,
                      FileLines& wanted) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                        &std::fclose);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
     if (!file) file.reset(std::fopen((programDirectory + name).c_str(), "rb"));
     if (!file) return;
     std::vector<char> block(READ_BLOCK_SIZE);
