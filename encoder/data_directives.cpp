@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "encoder/float_literal.h"
 #include "platform/text_file.h"
 
 namespace vortel {
@@ -38,6 +39,39 @@ DiagnosticCode emitItems(AssemblyState& state, const OperandList& operands, std:
         }
         if (operands.type[i] != OPERAND_NUMBER) return DIAG_WRONG_PARAMETER_TYPE;
         if (writing(state)) output.write(bigEndianItem(operands.value[i], itemSize).data(), itemSize);
+        pc += static_cast<std::uint32_t>(itemSize);
+    }
+    return DIAG_OK;
+}
+
+// The IEEE bits of a float or double item, converted at its own precision.
+FloatBits floatItemBits(const OperandList& operands, int index, bool doublePrecision) {
+    if (operands.type[index] == OPERAND_FLOAT) {
+        const std::string_view literal = operands.stringAt(index);
+        return doublePrecision ? doubleFromLiteral(literal) : singleFromLiteral(literal);
+    }
+    const std::uint32_t value = operands.value[index];
+    return {doublePrecision ? doubleFromInteger(value) : singleFromInteger(value), DIAG_OK};
+}
+
+std::array<std::uint8_t, 8> bigEndianBits(std::uint64_t bits, std::size_t size) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (size - 1 - i)));
+    return bytes;
+}
+
+// Like emitItems, but every item is a float literal or an integer expression.
+DiagnosticCode emitFloatItems(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
+                              OutputFile& output, bool doublePrecision) {
+    if (operands.count <= 0) return DIAG_PARAMETER_EXPECTED;
+    const std::size_t itemSize = doublePrecision ? 8 : 4;
+    for (int i = 1; i <= operands.count; ++i) {
+        if (operands.type[i] != OPERAND_FLOAT && operands.type[i] != OPERAND_NUMBER)
+            return DIAG_WRONG_PARAMETER_TYPE;
+        const FloatBits item = floatItemBits(operands, i, doublePrecision);
+        if (item.code != DIAG_OK) return item.code;
+        if (writing(state)) output.write(bigEndianBits(item.bits, itemSize).data(), itemSize);
         pc += static_cast<std::uint32_t>(itemSize);
     }
     return DIAG_OK;
@@ -100,6 +134,34 @@ DiagnosticCode directiveDh(AssemblyState& state, const OperandList& operands, st
 DiagnosticCode directiveDw(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
                            bool, OutputFile& output) {
     return emitItems(state, operands, pc, output, 4);
+}
+
+DiagnosticCode directiveFloat(AssemblyState& state, const OperandList& operands,
+                              std::uint32_t& pc, bool, OutputFile& output) {
+    return emitFloatItems(state, operands, pc, output, false);
+}
+
+DiagnosticCode directiveDouble(AssemblyState& state, const OperandList& operands,
+                               std::uint32_t& pc, bool, OutputFile& output) {
+    return emitFloatItems(state, operands, pc, output, true);
+}
+
+DiagnosticCode directiveAlign(AssemblyState& state, const OperandList& operands,
+                              std::uint32_t& pc, bool certain, OutputFile& output) {
+    if (operands.type[1] != OPERAND_NUMBER) return DIAG_WRONG_PARAMETER_TYPE;
+    if (!certain) {
+        // As with a fill of unknown count, later addresses are unknown.
+        state.pcKnown = false;
+        return DIAG_OK;
+    }
+    const std::uint32_t boundary = operands.value[1];
+    if (boundary < MIN_ALIGNMENT || boundary > MAX_ALIGNMENT || (boundary & (boundary - 1)) != 0)
+        return DIAG_BAD_ALIGNMENT;
+    const std::uint32_t padding = (0u - pc) & (boundary - 1);
+    static constexpr std::uint8_t ZERO = 0;
+    if (writing(state)) output.writeRepeated(&ZERO, 1, padding);
+    pc += padding;
+    return DIAG_OK;
 }
 
 DiagnosticCode directiveDcb(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,

@@ -26,6 +26,17 @@ DiagnosticCode directiveDch(AssemblyState& state, const OperandList& operands, s
                             bool certain, OutputFile& output);
 DiagnosticCode directiveDcw(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
                             bool certain, OutputFile& output);
+// Beyond the base language.
+constexpr std::uint32_t MIN_ALIGNMENT = 2;
+constexpr std::uint32_t MAX_ALIGNMENT = 65536;
+
+DiagnosticCode directiveFloat(AssemblyState& state, const OperandList& operands,
+                              std::uint32_t& pc, bool certain, OutputFile& output);
+DiagnosticCode directiveDouble(AssemblyState& state, const OperandList& operands,
+                               std::uint32_t& pc, bool certain, OutputFile& output);
+// Zero bytes up to the next multiple of the boundary of the location counter.
+DiagnosticCode directiveAlign(AssemblyState& state, const OperandList& operands,
+                              std::uint32_t& pc, bool certain, OutputFile& output);
 DiagnosticCode directiveIncbin(AssemblyState& state, const OperandList& operands,
                                std::uint32_t& pc, bool certain, OutputFile& output);
 

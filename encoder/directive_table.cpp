@@ -10,6 +10,8 @@ const std::array<DirectiveHandler, DIRECTIVE_SLOTS> DIRECTIVE_HANDLERS = {
     directiveDcw,    directiveIncbin, directiveOrg,    directiveLi,     directiveLa,
     directiveMove,   directiveObj,    directiveObjend, directiveReport, directiveOffset,
     directiveAssert, directiveWatch,
+    // Beyond the base language.
+    directiveAlign,  directiveFloat, directiveDouble,  directiveLiS,
 };
 
 }  // namespace vortel

@@ -40,7 +40,7 @@ static_assert(keywordsShareTheInitial());
 DiagnosticCode finish(bool watchHit) { return watchHit ? DIAG_WATCH_HIT : DIAG_OK; }
 
 constexpr bool directiveSlotsInRange() {
-    for (const OpcodeEntry& entry : OPCODE_TABLE)
+    for (const OpcodeEntry& entry : OPCODES)
         if ((entry.flags & OPF_DIRECTIVE) && (entry.baseOpcode & 0xFFFF) >= DIRECTIVE_SLOTS)
             return false;
     return true;
@@ -50,6 +50,7 @@ static_assert(directiveSlotsInRange());
 bool countAccepted(const OpcodeEntry& entry, int count) {
     if (count == entry.operandCount) return true;
     if (entry.flags & OPF_VARIABLE_COUNT) return true;
+    if ((entry.flags & OPF_OPTIONAL_LAST) && count + 1 == entry.operandCount) return true;
     return (entry.flags & OPF_OPTIONAL_OPERAND) && count == 0;
 }
 
@@ -73,14 +74,15 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
     }
     const auto found = lookupOpcode(line, position);
     if (!found) return DIAG_UNKNOWN_INSTRUCTION;
-    const OpcodeEntry& entry = OPCODE_TABLE[found->index];
+    const OpcodeEntry& entry = OPCODES[found->index];
     const bool watchHit = state.watchEnabled && pc == state.watchAddress;
     const bool directive = (entry.flags & OPF_DIRECTIVE) != 0;
 
     const int limit = (entry.flags & OPF_VARIABLE_COUNT) ? MAX_OPERANDS : entry.operandCount;
     OperandList operands{OperandList::SLOTS_SET_BY_PARSER};
     const DiagnosticCode parsed =
-        parseOperands(state, line, skipDelimiters(line, found->end), operands, limit);
+        parseOperands(state, line, skipDelimiters(line, found->end), operands, limit,
+                      &entry.operandKinds);
     if (observer != nullptr)
         observer->onStatement(state, {line, position, found->index, operands, parsed, pc});
     if (parsed == DIAG_UNCERTAIN && !directive) {

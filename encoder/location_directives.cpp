@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "encoder/float_literal.h"
+
 namespace vortel {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr std::uint32_t ADDIU_R0 = 0x24000000;
 constexpr std::uint32_t ORI = 0x34000000;
 constexpr std::uint32_t LUI = 0x3C000000;
 constexpr std::uint32_t ADD = 0x00000020;
+constexpr std::uint32_t AT = 1;
+constexpr std::uint32_t MTC1 = 0x44800000;
 
 bool bothKnown(const AssemblyState& state) { return state.pcKnown && state.allKnown; }
 
@@ -78,6 +82,29 @@ DiagnosticCode directiveLa(AssemblyState& state, const OperandList& operands, st
                                   (value & 0xFFFF));
     }
     pc += 8;
+    return DIAG_OK;
+}
+
+// Always three words, so that the statement's size never depends on the value.
+DiagnosticCode directiveLiS(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
+                            bool, OutputFile& output) {
+    const std::uint16_t valueType = operands.type[2];
+    if (operands.type[1] != OPERAND_FPU_REGISTER) return DIAG_WRONG_PARAMETER_TYPE;
+    if (state.allKnown && valueType != OPERAND_NUMBER && valueType != OPERAND_FLOAT)
+        return DIAG_WRONG_PARAMETER_TYPE;
+    std::uint32_t bits = singleFromInteger(operands.value[2]);
+    if (valueType == OPERAND_FLOAT) {
+        const FloatBits literal = singleFromLiteral(operands.stringAt(2));
+        if (literal.code != DIAG_OK) return literal.code;
+        bits = static_cast<std::uint32_t>(literal.bits);
+    }
+    if (bothKnown(state)) {
+        output.writeWordBigEndian(LUI + registerField(AT, 16) + (bits >> 16));
+        output.writeWordBigEndian(ORI + registerField(AT, 21) + registerField(AT, 16) +
+                                  (bits & 0xFFFF));
+        output.writeWordBigEndian(MTC1 + registerField(AT, 16) + registerField(operands.value[1], 11));
+    }
+    pc += 12;
     return DIAG_OK;
 }
 

@@ -29,6 +29,9 @@ DiagnosticCode directiveOffset(AssemblyState& state, const OperandList& operands
                                std::uint32_t& pc, bool certain, OutputFile& output);
 DiagnosticCode directiveAssert(AssemblyState& state, const OperandList& operands,
                                std::uint32_t& pc, bool certain, OutputFile& output);
+// Beyond the base language: "li.s fd, value" through the at register.
+DiagnosticCode directiveLiS(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
+                            bool certain, OutputFile& output);
 DiagnosticCode directiveWatch(AssemblyState& state, const OperandList& operands,
                               std::uint32_t& pc, bool certain, OutputFile& output);
 

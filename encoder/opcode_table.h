@@ -2,67 +2,16 @@
 // The assembler's vocabulary: every mnemonic and directive, with how its
 // operands are checked and packed into a MIPS R4300i instruction word.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "encoder/opcode_entry.h"
+
 namespace vortel {
-
-// An operand kind: required type (bits 7-6), field width (bits 5-3) and the
-// field's lowest bit (bits 2-0).
-using OperandKind = std::uint8_t;
-
-constexpr OperandKind KIND_TYPE_MASK = 0xC0;
-constexpr OperandKind KIND_TYPE_NUMBER = 0x00;
-constexpr OperandKind KIND_TYPE_REGISTER = 0x40;
-constexpr OperandKind KIND_TYPE_INDIRECT = 0x80;
-constexpr OperandKind KIND_TYPE_COP0 = 0xC0;
-
-constexpr OperandKind KIND_WIDTH_MASK = 0x38;
-constexpr OperandKind KIND_WIDTH_5 = 0x00;
-constexpr OperandKind KIND_WIDTH_16 = 0x10;
-constexpr OperandKind KIND_WIDTH_20 = 0x18;
-constexpr OperandKind KIND_WIDTH_26 = 0x20;
-
-constexpr OperandKind KIND_POSITION_MASK = 0x07;
-
-constexpr OperandKind KIND_NONE = 0x00;
-constexpr OperandKind KIND_RD = 0x42;      // register, bits 15-11
-constexpr OperandKind KIND_RT = 0x43;      // register, bits 20-16
-constexpr OperandKind KIND_RS = 0x44;      // register, bits 25-21
-constexpr OperandKind KIND_BASE = 0x84;    // (register), bits 25-21
-constexpr OperandKind KIND_C0REG = 0xC2;   // COP0 register, bits 15-11
-constexpr OperandKind KIND_SA = 0x01;      // shift amount, bits 10-6
-constexpr OperandKind KIND_OP = 0x03;      // cache operation, bits 20-16
-constexpr OperandKind KIND_IMM = 0x10;     // immediate or offset, bits 15-0
-constexpr OperandKind KIND_CODE = 0x19;    // break/syscall code, bits 25-6
-constexpr OperandKind KIND_TARGET = 0x20;  // jump target, bits 25-0
-
-using OpcodeFlags = std::uint8_t;
-
-constexpr OpcodeFlags OPF_NONE = 0x00;
-constexpr OpcodeFlags OPF_LOAD_STORE = 0x01;        // "rt, (base)" and "rt, value" short forms
-constexpr OpcodeFlags OPF_OMIT_DEST = 0x02;         // one operand fewer repeats operand 1
-constexpr OpcodeFlags OPF_OPTIONAL_OPERAND = 0x04;  // no operands at all is accepted too
-constexpr OpcodeFlags OPF_VARIABLE_COUNT = 0x08;    // up to 63 operands, count not checked
-constexpr OpcodeFlags OPF_JUMP_TARGET = 0x10;       // 26-bit value is a byte address
-constexpr OpcodeFlags OPF_PC_RELATIVE = 0x20;       // with OPF_IMMEDIATE: branch offset
-constexpr OpcodeFlags OPF_DIRECTIVE = 0x40;         // baseOpcode is a handler slot
-constexpr OpcodeFlags OPF_IMMEDIATE = 0x80;
-
-// Combinations that keep the table's rows on one line each.
-constexpr OpcodeFlags OPF_BRANCH = OPF_IMMEDIATE | OPF_PC_RELATIVE;
-constexpr OpcodeFlags OPF_DIRECTIVE_LIST = OPF_DIRECTIVE | OPF_VARIABLE_COUNT;
-
-struct OpcodeEntry {
-    std::string_view name;  // lower case, one trailing blank
-    std::uint32_t baseOpcode;
-    std::uint16_t operandCount;
-    std::array<OperandKind, 3> operandKinds;
-    OpcodeFlags flags;
-};
 
 constexpr std::size_t OPCODE_COUNT = 124;
 
@@ -195,6 +144,37 @@ inline constexpr std::array<OpcodeEntry, OPCODE_COUNT> OPCODE_TABLE{{
 }};
 
 static_assert(OPCODE_TABLE.size() == 124);
+
+}  // namespace vortel
+
+#include "encoder/cpu_extension_table.h"
+#include "encoder/fpu_table.h"
+
+namespace vortel {
+
+namespace detail {
+
+template <std::size_t... Sizes>
+constexpr auto joinTables(const std::array<OpcodeEntry, Sizes>&... tables) {
+    std::array<OpcodeEntry, (Sizes + ...)> all{};
+    std::size_t at = 0;
+    ((std::copy(tables.begin(), tables.end(), all.begin() + at), at += tables.size()), ...);
+    return all;
+}
+
+}  // namespace detail
+
+// Every row the assembler knows: the base table first, so its indices and its
+// first-match order stand, then the extensions. Indices returned by
+// lookupOpcode are indices into this array.
+inline constexpr auto OPCODES = detail::joinTables(OPCODE_TABLE, CPU_EXTENSION_TABLE, FPU_TABLE);
+
+constexpr bool extensionsAreMarked() {
+    for (std::size_t i = 0; i < OPCODES.size(); ++i)
+        if (((OPCODES[i].flags & OPF_EXTENSION) != 0) != (i >= OPCODE_COUNT)) return false;
+    return true;
+}
+static_assert(extensionsAreMarked());
 
 struct OpcodeMatch {
     std::size_t index = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "encoder/extension_registers.h"
+#include "encoder/float_literal.h"
 #include "expr/expression.h"
 #include "symbols/symbol_table.h"
 
@@ -74,6 +76,74 @@ DiagnosticCode parseExpression(AssemblyState& state, std::string_view line, std:
     return DIAG_OK;
 }
 
+// The run of characters that can belong to a register name.
+std::size_t nameEnd(std::string_view line, std::size_t position) {
+    while (isSymbolChar(charAt(line, position)) && line[position] != ',' && line[position] != '(' &&
+           line[position] != ')')
+        ++position;
+    return position;
+}
+
+void storeOperand(OperandList& operands, std::uint32_t value, std::uint16_t type,
+                  std::size_t textStart) {
+    const int index = ++operands.count;
+    operands.value[index] = value;
+    operands.type[index] = type;
+    operands.text[index] = static_cast<std::uint16_t>(textStart);
+}
+
+// An FPU register slot takes the names f0 to f31 and nothing else.
+DiagnosticCode parseFpuRegister(std::string_view line, std::size_t& position,
+                                OperandList& operands) {
+    const std::size_t end = nameEnd(line, position);
+    const auto number = fpuRegisterNumber(line.substr(position, end - position));
+    if (!number) return DIAG_FPU_REGISTER_EXPECTED;
+    storeOperand(operands, *number, OPERAND_FPU_REGISTER, position);
+    position = end;
+    return DIAG_OK;
+}
+
+// A control register slot takes its names, or a number that the packer checks.
+DiagnosticCode parseFpuControl(AssemblyState& state, std::string_view line, std::size_t& position,
+                               OperandList& operands, ParserState& parser) {
+    const std::size_t end = nameEnd(line, position);
+    const auto number = fpuControlRegisterNumber(line.substr(position, end - position));
+    if (!number) return parseExpression(state, line, position, operands, parser);
+    storeOperand(operands, *number, OPERAND_NUMBER, position);
+    position = end;
+    return DIAG_OK;
+}
+
+// A float literal keeps its text for the directive that converts it; any
+// other value is an integer expression.
+DiagnosticCode parseFloatValue(AssemblyState& state, std::string_view line, std::size_t& position,
+                               OperandList& operands, ParserState& parser) {
+    if (!startsFloatLiteral(line, position))
+        return parseExpression(state, line, position, operands, parser);
+    const std::size_t end = floatLiteralEnd(line, position);
+    if (end == std::string_view::npos) return DIAG_MALFORMED_FLOAT;
+    storeOperand(operands, static_cast<std::uint32_t>(end - position), OPERAND_FLOAT, position);
+    position = end;
+    return DIAG_OK;
+}
+
+OperandReading readingFor(const OperandKinds* kinds, int index) {
+    if (kinds == nullptr) return READ_EXPRESSION;
+    const auto slot = static_cast<std::size_t>(std::min<int>(index, MAX_OPERAND_FIELDS) - 1);
+    return OPERAND_KINDS[(*kinds)[slot]].reading;
+}
+
+DiagnosticCode parseOperand(AssemblyState& state, std::string_view line, std::size_t& position,
+                            OperandList& operands, ParserState& parser, OperandReading reading) {
+    switch (reading) {
+        case READ_FPU_REGISTER: return parseFpuRegister(line, position, operands);
+        case READ_FPU_CONTROL: return parseFpuControl(state, line, position, operands, parser);
+        case READ_FLOAT: return parseFloatValue(state, line, position, operands, parser);
+        case READ_EXPRESSION: break;
+    }
+    return parseExpression(state, line, position, operands, parser);
+}
+
 // Back to the state of a value-initialised list. Only the operands up to the
 // count, and the three that the short forms fill in, are ever written, so only
 // those can hold anything but zeros.
@@ -101,7 +171,7 @@ std::size_t skipDelimiters(std::string_view line, std::size_t position) {
 }
 
 DiagnosticCode parseOperands(AssemblyState& state, std::string_view line, std::size_t position,
-                             OperandList& operands, int maxCount) {
+                             OperandList& operands, int maxCount, const OperandKinds* kinds) {
     clearOperands(operands);
     operands.line = line;
     if (maxCount > MAX_OPERANDS) maxCount = MAX_OPERANDS;
@@ -127,7 +197,8 @@ DiagnosticCode parseOperands(AssemblyState& state, std::string_view line, std::s
         if (c == '"' || c == '\'')
             code = parseString(line, position, operands);
         else
-            code = parseExpression(state, line, position, operands, parser);
+            code = parseOperand(state, line, position, operands, parser,
+                                readingFor(kinds, operands.count + 1));
         if (code != DIAG_OK) return code;
     }
     if (parser.expecting && operands.count > 0) return DIAG_PARAMETER_EXPECTED;

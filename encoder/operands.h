@@ -5,19 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "encoder/operand_types.h"
 #include "symbols/assembly_state.h"
 #include "platform/output_file.h"
 #include "symbols/diagnostics.h"
 
 namespace vortel {
-
-enum OperandType : std::uint16_t {
-    OPERAND_NUMBER = 0,
-    OPERAND_STRING = 1,
-    OPERAND_REGISTER = 2,
-    OPERAND_INDIRECT = 3,
-    OPERAND_COP0 = 4,
-};
 
 constexpr int MAX_OPERANDS = 63;
 
@@ -33,8 +26,8 @@ struct OperandList {
     std::int16_t count = 0;
     std::array<std::uint32_t, MAX_OPERANDS + 1> value;
     std::array<std::uint16_t, MAX_OPERANDS + 1> type;
-    // For OPERAND_STRING: where the string's first character lies in `line`;
-    // the string runs for `value` characters.
+    // For OPERAND_STRING and OPERAND_FLOAT: where the text's first character
+    // lies in `line`; the text runs for `value` characters.
     std::array<std::uint16_t, MAX_OPERANDS + 1> text;
     std::string_view line;
 
@@ -46,7 +39,7 @@ struct OperandList {
 using DirectiveHandler = DiagnosticCode (*)(AssemblyState& state, const OperandList& operands,
                                             std::uint32_t& pc, bool certain, OutputFile& output);
 
-constexpr int DIRECTIVE_SLOTS = 17;
+constexpr int DIRECTIVE_SLOTS = 21;
 
 // Slot numbers are those of the opcode table's directive entries.
 extern const std::array<DirectiveHandler, DIRECTIVE_SLOTS> DIRECTIVE_HANDLERS;

@@ -75,6 +75,45 @@ bool readSymbol(AssemblyState& state, std::string_view text, std::size_t& positi
     return true;
 }
 
+// "%hi(" and "%lo(" where a term starts, in any letter case; elsewhere '%'
+// stays the binary prefix or the remainder operator.
+enum class HalfOperator { None, High, Low };
+
+HalfOperator halfOperatorAt(std::string_view text, std::size_t position) {
+    if (charAt(text, position) != '%' || charAt(text, position + 3) != '(') return HalfOperator::None;
+    const char first = foldLower(charAt(text, position + 1));
+    const char second = foldLower(charAt(text, position + 2));
+    if (first == 'h' && second == 'i') return HalfOperator::High;
+    if (first == 'l' && second == 'o') return HalfOperator::Low;
+    return HalfOperator::None;
+}
+
+constexpr std::size_t HALF_OPERATOR_LENGTH = 4;  // "%hi("
+
+// The upper half is carry-adjusted, so that adding the sign-extended lower
+// half to it gives the value back.
+std::uint32_t applyHalf(HalfOperator half, std::uint32_t value) {
+    if (half == HalfOperator::High) return ((value + 0x8000u) >> 16) & 0xFFFFu;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value & 0xFFFFu)));
+}
+
+// %hi(...) or %lo(...); `position` is on the '%'.
+std::uint32_t readHalf(AssemblyState& state, std::string_view text, std::size_t& position,
+                       HalfOperator half) {
+    position += HALF_OPERATOR_LENGTH;
+    const std::uint32_t value = readGroup(state, text, position);
+    if (state.exprRegister) {
+        // Registers have no halves; like other register math, judged once every name is known.
+        state.exprIndirect = false;
+        if (state.expressionLog != nullptr) state.expressionLog->readAllKnown = true;
+        if (state.allKnown) {
+            fail(state, DIAG_REGISTER_MATH);
+            return 0;
+        }
+    }
+    return applyHalf(half, value);
+}
+
 }  // namespace
 
 std::uint32_t parseNumber(AssemblyState& state, std::string_view text, std::size_t& position) {
@@ -113,6 +152,10 @@ std::uint32_t evaluateTerm(AssemblyState& state, std::string_view text, std::siz
         } else if (c == '~') {
             complement = !complement;
             ++position;
+        } else if (const HalfOperator half = halfOperatorAt(text, position);
+                   half != HalfOperator::None) {
+            value = readHalf(state, text, position, half);
+            pending = false;
         } else if (c == '#' || c == '$' || c == '%' || (c >= '0' && c <= '9')) {
             value = parseNumber(state, text, position);
             pending = false;
@@ -192,7 +235,7 @@ std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
 std::uint32_t evaluateOperandExpression(AssemblyState& state, std::string_view text,
                                         std::size_t& position) {
     const char c = charAt(text, position);
-    if (startsNumber(c)) {
+    if (startsNumber(c) && halfOperatorAt(text, position) == HalfOperator::None) {
         const std::uint32_t value = parseNumber(state, text, position);
         return applyOperators(state, text, position, value);
     }

@@ -30,7 +30,7 @@ bool isDataDirective(std::string_view line) {
     position = vortel::skipDelimiters(line, position);
     const auto found = vortel::lookupOpcode(line, position);
     if (!found) return false;
-    const vortel::OpcodeEntry& entry = vortel::OPCODE_TABLE[found->index];
+    const vortel::OpcodeEntry& entry = vortel::OPCODES[found->index];
     return (entry.flags & vortel::OPF_DIRECTIVE) && (entry.baseOpcode & 0xFFFF) <= LAST_DATA_SLOT;
 }
 

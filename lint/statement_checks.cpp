@@ -38,7 +38,7 @@ constexpr std::array<RegisterForm, 9> REGISTER_FORMS{{
     {"sltiu", "sltu"}, {"andi", "and"}, {"ori", "or"}, {"xori", "xor"}}};
 
 std::string_view mnemonic(std::size_t entryIndex) {
-    const std::string_view name = OPCODE_TABLE[entryIndex].name;
+    const std::string_view name = OPCODES[entryIndex].name;
     return name.substr(0, name.size() - 1);
 }
 
@@ -66,13 +66,13 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool isTransfer(std::size_t entryIndex) {
-    const OpcodeEntry& entry = OPCODE_TABLE[entryIndex];
+    const OpcodeEntry& entry = OPCODES[entryIndex];
     return (entry.flags & (OPF_PC_RELATIVE | OPF_JUMP_TARGET)) != 0 || entryIndex == ENTRY_JALR ||
            entryIndex == ENTRY_JR;
 }
 
 bool emitsInstruction(std::size_t entryIndex) {
-    const OpcodeEntry& entry = OPCODE_TABLE[entryIndex];
+    const OpcodeEntry& entry = OPCODES[entryIndex];
     return (entry.flags & OPF_DIRECTIVE) == 0 || entryIndex == ENTRY_LI ||
            entryIndex == ENTRY_LA || entryIndex == ENTRY_MOVE;
 }
@@ -118,7 +118,7 @@ std::string immediateAdvice(std::size_t entryIndex, std::uint32_t value) {
     if (entryIndex == ENTRY_LUI)
         return "'lui' takes the upper half of a value: write " + hex(value >> 16) +
                " for its upper half, or 'la' for the whole value";
-    if (OPCODE_TABLE[entryIndex].flags & OPF_LOAD_STORE)
+    if (OPCODES[entryIndex].flags & OPF_LOAD_STORE)
         return "put the address in a register first ('la at, " + hex(value) +
                "') and use an offset that fits";
     for (const RegisterForm& form : REGISTER_FORMS)
@@ -141,7 +141,7 @@ struct FieldRule {
 };
 
 std::optional<FieldRule> fieldRule(std::size_t entryIndex, OperandKind kind) {
-    const bool branch = (OPCODE_TABLE[entryIndex].flags & OPF_PC_RELATIVE) != 0;
+    const bool branch = (OPCODES[entryIndex].flags & OPF_PC_RELATIVE) != 0;
     if (kind == KIND_IMM && !branch) {
         if (isZeroExtended(entryIndex))
             return FieldRule{"zero-extended 16-bit field", 0, 65535, false};
@@ -217,7 +217,7 @@ void StatementChecker::onStatement(AssemblyState& state, const StatementView& st
 }
 
 void StatementChecker::checkImmediates(const StatementView& statement) {
-    const OpcodeEntry& entry = OPCODE_TABLE[statement.entryIndex];
+    const OpcodeEntry& entry = OPCODES[statement.entryIndex];
     if (entry.flags & OPF_DIRECTIVE) return;
     // Slots 0 to 3 are all that the short forms and the loop below read, and
     // the parser sets them; copying the whole list cost more than the check.
@@ -291,7 +291,7 @@ void StatementChecker::checkDelaySlot(const StatementView& statement) {
 }
 
 void StatementChecker::checkLoadBase(const StatementView& statement) {
-    const OpcodeEntry& entry = OPCODE_TABLE[statement.entryIndex];
+    const OpcodeEntry& entry = OPCODES[statement.entryIndex];
     const OperandList& operands = statement.operands;
     if (!(entry.flags & OPF_LOAD_STORE) || operands.count != 2 ||
         operands.type[2] != OPERAND_NUMBER)

@@ -12,7 +12,7 @@ struct DiagnosticEntry {
     const char* message;
 };
 
-constexpr std::array<DiagnosticEntry, 33> DIAGNOSTIC_TABLE{{
+constexpr std::array<DiagnosticEntry, 38> DIAGNOSTIC_TABLE{{
     {0, DIAGNOSTIC_SILENT, ""},
     {1, DIAGNOSTIC_ERROR, "Unknown instruction.\n"},
     {2, DIAGNOSTIC_ERROR, "Too many parameters.\n"},
@@ -46,6 +46,11 @@ constexpr std::array<DiagnosticEntry, 33> DIAGNOSTIC_TABLE{{
     {37, DIAGNOSTIC_ERROR, "Divide by zero.\n"},
     {38, DIAGNOSTIC_ERROR, "Fill count too large.\n"},
     {39, DIAGNOSTIC_ERROR, "Macro expansion does not end.\n"},
+    {40, DIAGNOSTIC_ERROR, "FPU register expected (f0 to f31).\n"},
+    {41, DIAGNOSTIC_ERROR, "FPU control register must be fir, fcsr or a number from 0 to 31.\n"},
+    {42, DIAGNOSTIC_ERROR, "Alignment must be a power of two from 2 to 65536.\n"},
+    {43, DIAGNOSTIC_ERROR, "Malformed float literal.\n"},
+    {44, DIAGNOSTIC_ERROR, "Float value out of range.\n"},
 }};
 
 const DiagnosticEntry* findEntry(DiagnosticCode code) {

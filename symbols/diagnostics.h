@@ -51,6 +51,12 @@ constexpr DiagnosticCode DIAG_ZERO_SIZED_STRING = 36;
 constexpr DiagnosticCode DIAG_DIVIDE_BY_ZERO = 37;
 constexpr DiagnosticCode DIAG_FILL_TOO_LARGE = 38;
 constexpr DiagnosticCode DIAG_ENDLESS_MACRO = 39;
+// Beyond the base language: floating point and alignment.
+constexpr DiagnosticCode DIAG_FPU_REGISTER_EXPECTED = 40;
+constexpr DiagnosticCode DIAG_FPU_CONTROL_RANGE = 41;
+constexpr DiagnosticCode DIAG_BAD_ALIGNMENT = 42;
+constexpr DiagnosticCode DIAG_MALFORMED_FLOAT = 43;
+constexpr DiagnosticCode DIAG_FLOAT_OUT_OF_RANGE = 44;
 
 // Sees every diagnostic that is not silent, as it is printed; another program
 // built on the libraries (the linter) reports them in a format of its own.

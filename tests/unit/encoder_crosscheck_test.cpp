@@ -118,9 +118,9 @@ std::uint32_t branchTarget(std::uint32_t pc, std::int64_t words) {
 
 std::string ourOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value,
                        std::uint32_t pc) {
-    switch (kind & KIND_TYPE_MASK) {
-        case KIND_TYPE_REGISTER: case KIND_TYPE_INDIRECT: return GPR_NAMES[value];
-        case KIND_TYPE_COP0: return COP0_NAMES[value];
+    switch (OPERAND_KINDS[kind].type) {
+        case OPERAND_REGISTER: case OPERAND_INDIRECT: return GPR_NAMES[value];
+        case OPERAND_COP0: return COP0_NAMES[value];
         default:
             if (isBranch(e)) return hex(branchTarget(pc, value));
             return value < 0 ? std::to_string(value) : hex(value);
@@ -145,7 +145,7 @@ std::string ourLine(const NeutralCase& c, std::uint32_t pc) {
 std::string gnuRegister(std::int64_t number) { return std::string("$").append(std::to_string(number)); }
 
 std::string gnuOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value) {
-    if ((kind & KIND_TYPE_MASK) != KIND_TYPE_NUMBER) return gnuRegister(value);
+    if (OPERAND_KINDS[kind].type != OPERAND_NUMBER) return gnuRegister(value);
     if (isBranch(e)) return std::string(". + (").append(std::to_string(4 + value * 4)).append(")");
     if (kind == KIND_TARGET) return hex(static_cast<std::uint64_t>(value));
     if (hasUnsignedImmediate(e)) return hex(static_cast<std::uint64_t>(value) & 0xFFFF);

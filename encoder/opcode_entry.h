@@ -1,0 +1,107 @@
+#pragma once
+// One row of an opcode table: a mnemonic or directive, its operand kinds and
+// how they are packed. The base language's table and the extensions' tables
+// are all made of these rows.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "encoder/operand_types.h"
+#include "symbols/diagnostics.h"
+
+namespace vortel {
+
+// An operand kind says which operand type a slot wants, how its value is
+// packed (mask and lowest bit) and how the parser reads its text. The kinds
+// index OPERAND_KINDS, so a new kind is a new row there.
+enum OperandKind : std::uint8_t {
+    KIND_NONE,
+    KIND_RD,        // register, bits 15-11
+    KIND_RT,        // register, bits 20-16
+    KIND_RS,        // register, bits 25-21
+    KIND_BASE,      // (register), bits 25-21
+    KIND_C0REG,     // COP0 register, bits 15-11
+    KIND_SA,        // shift amount, bits 10-6
+    KIND_OP,        // cache operation, bits 20-16
+    KIND_IMM,       // immediate or offset, bits 15-0
+    KIND_CODE,      // break/syscall code, bits 25-6
+    KIND_TARGET,    // jump target, bits 25-0
+    // Beyond the base language.
+    KIND_FD,         // FPU register, bits 10-6
+    KIND_FS,         // FPU register, bits 15-11
+    KIND_FT,         // FPU register, bits 20-16
+    KIND_FCR,        // FPU control register, bits 15-11, never masked
+    KIND_TRAP_CODE,  // trap code, bits 15-6
+    KIND_FLOAT,      // float literal or integer expression (data, li.s)
+    KIND_COUNT
+};
+
+// How the operand parser reads the text of a slot.
+enum OperandReading : std::uint8_t {
+    READ_EXPRESSION,    // the base language's expression
+    READ_FPU_REGISTER,  // only the names f0 to f31
+    READ_FPU_CONTROL,   // fir, fcr0, fcsr, fcr31, or an expression
+    READ_FLOAT,         // a float literal, or an expression
+};
+
+struct OperandKindInfo {
+    std::uint16_t type;  // the OperandType the slot wants
+    std::uint32_t mask;
+    std::uint8_t shift;
+    OperandReading reading;
+    // Nonzero: a value above the mask is this error instead of being masked.
+    std::int16_t outOfRange;
+};
+
+// Indexed by OperandKind.
+inline constexpr std::array<OperandKindInfo, KIND_COUNT> OPERAND_KINDS{{
+    {OPERAND_NUMBER, 0x1F, 0, READ_EXPRESSION, 0},           // KIND_NONE
+    {OPERAND_REGISTER, 0x1F, 11, READ_EXPRESSION, 0},          // KIND_RD
+    {OPERAND_REGISTER, 0x1F, 16, READ_EXPRESSION, 0},          // KIND_RT
+    {OPERAND_REGISTER, 0x1F, 21, READ_EXPRESSION, 0},          // KIND_RS
+    {OPERAND_INDIRECT, 0x1F, 21, READ_EXPRESSION, 0},          // KIND_BASE
+    {OPERAND_COP0, 0x1F, 11, READ_EXPRESSION, 0},          // KIND_C0REG
+    {OPERAND_NUMBER, 0x1F, 6, READ_EXPRESSION, 0},           // KIND_SA
+    {OPERAND_NUMBER, 0x1F, 16, READ_EXPRESSION, 0},          // KIND_OP
+    {OPERAND_NUMBER, 0xFFFF, 0, READ_EXPRESSION, 0},         // KIND_IMM
+    {OPERAND_NUMBER, 0xFFFFF, 6, READ_EXPRESSION, 0},        // KIND_CODE
+    {OPERAND_NUMBER, 0x3FFFFFF, 0, READ_EXPRESSION, 0},      // KIND_TARGET
+    {OPERAND_FPU_REGISTER, 0x1F, 6, READ_FPU_REGISTER, 0},         // KIND_FD
+    {OPERAND_FPU_REGISTER, 0x1F, 11, READ_FPU_REGISTER, 0},        // KIND_FS
+    {OPERAND_FPU_REGISTER, 0x1F, 16, READ_FPU_REGISTER, 0},        // KIND_FT
+    {OPERAND_NUMBER, 0x1F, 11, READ_FPU_CONTROL, DIAG_FPU_CONTROL_RANGE},        // KIND_FCR
+    {OPERAND_NUMBER, 0x3FF, 6, READ_EXPRESSION, 0},          // KIND_TRAP_CODE
+    {OPERAND_NUMBER, 0xFFFFFFFF, 0, READ_FLOAT, 0},          // KIND_FLOAT
+}};
+
+constexpr std::size_t MAX_OPERAND_FIELDS = 4;
+
+using OpcodeFlags = std::uint16_t;
+
+constexpr OpcodeFlags OPF_NONE = 0x00;
+constexpr OpcodeFlags OPF_LOAD_STORE = 0x01;        // "rt, (base)" and "rt, value" short forms
+constexpr OpcodeFlags OPF_OMIT_DEST = 0x02;         // one operand fewer repeats operand 1
+constexpr OpcodeFlags OPF_OPTIONAL_OPERAND = 0x04;  // no operands at all is accepted too
+constexpr OpcodeFlags OPF_VARIABLE_COUNT = 0x08;    // up to 63 operands, count not checked
+constexpr OpcodeFlags OPF_JUMP_TARGET = 0x10;       // 26-bit value is a byte address
+constexpr OpcodeFlags OPF_PC_RELATIVE = 0x20;       // with OPF_IMMEDIATE: branch offset
+constexpr OpcodeFlags OPF_DIRECTIVE = 0x40;         // baseOpcode is a handler slot
+constexpr OpcodeFlags OPF_IMMEDIATE = 0x80;
+constexpr OpcodeFlags OPF_OPTIONAL_LAST = 0x100;  // the last operand may be left out
+constexpr OpcodeFlags OPF_EXTENSION = 0x200;      // beyond the base language
+
+// Combinations that keep the table's rows on one line each.
+constexpr OpcodeFlags OPF_BRANCH = OPF_IMMEDIATE | OPF_PC_RELATIVE;
+constexpr OpcodeFlags OPF_DIRECTIVE_LIST = OPF_DIRECTIVE | OPF_VARIABLE_COUNT;
+
+struct OpcodeEntry {
+    std::string_view name;  // lower case, one trailing blank
+    std::uint32_t baseOpcode;
+    std::uint16_t operandCount;
+    std::array<OperandKind, MAX_OPERAND_FIELDS> operandKinds;
+    OpcodeFlags flags;
+};
+
+}  // namespace vortel

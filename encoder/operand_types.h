@@ -1,0 +1,20 @@
+#pragma once
+// What an operand turned out to be once the parser read it.
+
+#include <cstdint>
+
+namespace vortel {
+
+enum OperandType : std::uint16_t {
+    OPERAND_NUMBER = 0,
+    OPERAND_STRING = 1,
+    OPERAND_REGISTER = 2,
+    OPERAND_INDIRECT = 3,
+    OPERAND_COP0 = 4,
+    // Beyond the base language: an FPU register (f0 to f31) and a float
+    // literal, which keeps its text like a string until a directive converts it.
+    OPERAND_FPU_REGISTER = 5,
+    OPERAND_FLOAT = 6,
+};
+
+}  // namespace vortel
