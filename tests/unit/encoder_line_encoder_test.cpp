@@ -175,7 +175,8 @@ TEST_F(LineEncoderTest, BranchOffsetsCountWordsFromTheDelaySlot) {
     }
     // The location counter wraps like every address.
     pc = 0xFFFFFFFC;
-    ASSERT_EQ(encode("b t0, 0"), DIAG_UNKNOWN_INSTRUCTION);
+    ASSERT_EQ(encode("b 0"), 0);
+    EXPECT_EQ(written().back(), 0x10000000u);
     ASSERT_EQ(encode("beqz t0, 0"), 0);
     EXPECT_EQ(written().back(), 0x11000000u);
 }

@@ -19,8 +19,8 @@ namespace vortel {
 namespace {
 
 std::optional<OpcodeMatch> linearOpcode(std::string_view line, std::size_t position) {
-    for (std::size_t i = 0; i < OPCODE_TABLE.size(); ++i) {
-        const NameMatch match = matchSymbolName(line, position, OPCODE_TABLE[i].name);
+    for (std::size_t i = 0; i < OPCODES.size(); ++i) {
+        const NameMatch match = matchSymbolName(line, position, OPCODES[i].name);
         if (match.matched)
             return OpcodeMatch{i, match.end};
     }
@@ -59,7 +59,7 @@ std::vector<std::string> variantsOf(const std::string& word) {
 
 TEST(PerfOpcodeLookup, AgreesWithTheTableScanOnEveryNameAndItsNeighbours) {
     std::vector<std::string> texts = {"", " ", ":", "\t", "equ", "equr", "equne", "1", "\xe9"};
-    for (const OpcodeEntry& entry : OPCODE_TABLE) {
+    for (const OpcodeEntry& entry : OPCODES) {
         const std::string name(entry.name.substr(0, entry.name.size() - 1));
         for (const std::string& variant : variantsOf(name))
             texts.push_back(variant);
