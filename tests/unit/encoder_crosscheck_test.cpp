@@ -39,7 +39,7 @@ constexpr std::array<const char*, 32> COP0_NAMES{
     "c24",    "c25",     "perr",     "cacheerr", "taglo",   "taghi",    "errorepc", "c31"};
 
 // How a case writes its operands; the short forms exist only in our syntax.
-enum class Form { Full, OmitDest, BaseOnly, NoBase, NoOperand };
+enum class Form { Full, OmitDest, BaseOnly, NoBase, NoOperand, OmitLast };
 
 // One case, neutral: the entry and a value per operand.
 struct NeutralCase {
@@ -67,6 +67,9 @@ std::int64_t sampleValue(const OpcodeEntry& e, OperandKind kind, std::size_t ope
             if (isBranch(e) && REGISTERS[variant][operand] == 31) return 25;
             return REGISTERS[variant][operand];
         case KIND_C0REG: return std::array{12, 0, 31}[variant];
+        case KIND_FD: case KIND_FS: case KIND_FT: return REGISTERS[variant][operand];
+        case KIND_FCR: return std::array{31, 0, 31}[variant];
+        case KIND_TRAP_CODE: return std::array{0, 1023, 517}[variant];
         case KIND_SA: case KIND_OP: return std::array{0, 31, 5}[variant];
         case KIND_CODE: return std::array{0, 1, 0xFFFFF}[variant];
         case KIND_TARGET:
@@ -79,8 +82,8 @@ std::int64_t sampleValue(const OpcodeEntry& e, OperandKind kind, std::size_t ope
 
 std::vector<NeutralCase> buildCases() {
     std::vector<NeutralCase> cases;
-    for (std::size_t i = 0; i < OPCODE_TABLE.size(); ++i) {
-        const OpcodeEntry& e = OPCODE_TABLE[i];
+    for (std::size_t i = 0; i < OPCODES.size(); ++i) {
+        const OpcodeEntry& e = OPCODES[i];
         if (e.flags & OPF_DIRECTIVE) continue;
         const int variants = e.operandCount == 0 ? 1 : 3;
         for (int v = 0; v < variants; ++v) {
@@ -101,6 +104,7 @@ std::vector<NeutralCase> buildCases() {
                 cases.push_back({i, {c.values[0], c.values[1], 0}, Form::NoBase});
             }
             if (e.flags & OPF_OPTIONAL_OPERAND) cases.push_back({i, {0, 0, 0}, Form::NoOperand});
+            if (e.flags & OPF_OPTIONAL_LAST) cases.push_back({i, {c.values[0], c.values[1], 0}, Form::OmitLast});
         }
     }
     return cases;
@@ -116,9 +120,18 @@ std::uint32_t branchTarget(std::uint32_t pc, std::int64_t words) {
     return static_cast<std::uint32_t>(pc + 4 + words * 4);
 }
 
+// Our names for the control registers, numbers for the others.
+std::string fpuControlName(std::int64_t value, int variant) {
+    if (value == 31) return variant == 0 ? "fcsr" : "FCR31";
+    if (value == 0) return "fir";
+    return std::to_string(value);
+}
+
 std::string ourOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value,
                        std::uint32_t pc) {
+    if (kind == KIND_FCR) return fpuControlName(value, static_cast<int>(pc / 4 % 2));
     switch (OPERAND_KINDS[kind].type) {
+        case OPERAND_FPU_REGISTER: return (pc / 4 % 2 ? "F" : "f") + std::to_string(value);
         case OPERAND_REGISTER: case OPERAND_INDIRECT: return GPR_NAMES[value];
         case OPERAND_COP0: return COP0_NAMES[value];
         default:
@@ -128,10 +141,15 @@ std::string ourOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t valu
 }
 
 std::string ourLine(const NeutralCase& c, std::uint32_t pc) {
-    const OpcodeEntry& e = OPCODE_TABLE[c.entry];
+    const OpcodeEntry& e = OPCODES[c.entry];
     std::string line = mnemonic(e);
     if (c.form == Form::NoOperand || e.operandCount == 0) return line;
     auto operand = [&](std::size_t k) { return ourOperand(e, e.operandKinds[k], c.values[k], pc); };
+    if (c.form == Form::OmitLast) {
+        line.append(" ").append(operand(0));
+        for (std::size_t k = 1; k + 1 < e.operandCount; ++k) line.append(", ").append(operand(k));
+        return line;
+    }
     if (c.form == Form::BaseOnly) return line + " " + operand(0) + ", (" + operand(2) + ")";
     if (c.form == Form::NoBase) return line + " " + operand(0) + ", " + operand(1);
     if (isLoadStoreShape(e))
@@ -145,6 +163,8 @@ std::string ourLine(const NeutralCase& c, std::uint32_t pc) {
 std::string gnuRegister(std::int64_t number) { return std::string("$").append(std::to_string(number)); }
 
 std::string gnuOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t value) {
+    if (OPERAND_KINDS[kind].type == OPERAND_FPU_REGISTER) return "$f" + std::to_string(value);
+    if (kind == KIND_FCR) return gnuRegister(value);
     if (OPERAND_KINDS[kind].type != OPERAND_NUMBER) return gnuRegister(value);
     if (isBranch(e)) return std::string(". + (").append(std::to_string(4 + value * 4)).append(")");
     if (kind == KIND_TARGET) return hex(static_cast<std::uint64_t>(value));
@@ -154,13 +174,14 @@ std::string gnuOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t valu
 
 // The same instruction in GNU syntax, always written out in full.
 std::string gnuLine(const NeutralCase& c) {
-    const OpcodeEntry& e = OPCODE_TABLE[c.entry];
+    const OpcodeEntry& e = OPCODES[c.entry];
     std::string name = mnemonic(e);
     const auto& v = c.values;
     auto op = [&](std::size_t k) { return gnuOperand(e, e.operandKinds[k], v[k]); };
     if (c.form == Form::NoOperand || e.operandCount == 0) return name;
+    if (c.form == Form::OmitLast) return name + " " + op(0) + ", " + op(1);
     if (isLoadStoreShape(e)) return name + " " + op(0) + ", " + op(1) + "(" + op(2) + ")";
-    if (name == "div" || name == "divu" || name == "ddiv")  // two operands make a macro
+    if (name == "div" || name == "divu" || name == "ddiv" || name == "ddivu")  // two operands make a macro
         return name + " $0, " + op(0) + ", " + op(1);
     if (name == "jalr") return name + " " + op(1) + ", " + op(0);
     if (name == "break")
@@ -215,7 +236,8 @@ protected:
         source.close();
         const std::string d = dir.string();
         const std::string command =
-            "cd '" + d + "' && mips-linux-gnu-as -march=vr4300 -EB -o cases.o cases.s 2> as.log && "
+            // o64 keeps GNU from warning about odd FPU registers; the encodings are the same.
+            "cd '" + d + "' && mips-linux-gnu-as -march=vr4300 -mabi=o64 -EB -o cases.o cases.s 2> as.log && "
             "mips-linux-gnu-ld -EB -Ttext=" + hex(ORIGIN) + " -e " + hex(ORIGIN) +
             " -o cases.elf cases.o 2> ld.log && "
             "mips-linux-gnu-objcopy -O binary -j .text cases.elf cases.bin";
@@ -223,6 +245,27 @@ protected:
             ADD_FAILURE() << "GNU tools failed:\n"
                           << readAll(dir / "as.log") << readAll(dir / "ld.log");
         return readAll(dir / "cases.bin");
+    }
+
+    // Our bytes for the lines, each of which must take `size` bytes.
+    std::string assembleWithUs(const std::vector<std::string>& lines, std::uint32_t size) {
+        AssemblyState state;
+        std::ostringstream console;
+        state.diagnostics.out = &console;
+        state.symbols.allocate(BUILTIN_SYMBOLS);
+        state.symbols.addBuiltinSymbols();
+        const fs::path ourPath = dir / "ours.bin";
+        OutputFile output;
+        EXPECT_TRUE(OutputFile::createEmpty(ourPath.string()));
+        EXPECT_TRUE(output.openExisting(ourPath.string()));
+        std::uint32_t pc = ORIGIN;
+        for (const std::string& line : lines) {
+            const std::uint32_t before = pc;
+            EXPECT_EQ(encodeLine(state, pc, line, 0, output), 0) << line;
+            EXPECT_EQ(pc, before + size) << line;
+        }
+        EXPECT_TRUE(output.close());
+        return readAll(ourPath);
     }
 
     fs::path dir;
@@ -239,29 +282,45 @@ TEST_F(CrossCheck, EveryMachineInstructionMatchesGnuAs) {
         gnu.push_back(gnuLine(cases[i]));
     }
 
-    AssemblyState state;
-    std::ostringstream console;
-    state.diagnostics.out = &console;
-    state.symbols.allocate(BUILTIN_SYMBOLS);
-    state.symbols.addBuiltinSymbols();
-    const fs::path ourPath = dir / "ours.bin";
-    OutputFile output;
-    ASSERT_TRUE(OutputFile::createEmpty(ourPath.string()));
-    ASSERT_TRUE(output.openExisting(ourPath.string()));
-    std::uint32_t pc = ORIGIN;
-    for (const std::string& line : ours) {
-        const std::uint32_t before = pc;
-        ASSERT_EQ(encodeLine(state, pc, line, 0, output), 0) << line;
-        ASSERT_EQ(pc, before + 4) << line;
-    }
-    ASSERT_TRUE(output.close());
-    const std::string ourBytes = readAll(ourPath);
+    const std::string ourBytes = assembleWithUs(ours, 4);
     const std::string gnuBytes = assembleWithGnu(gnu);
     ASSERT_EQ(ourBytes.size(), cases.size() * 4);
     ASSERT_GE(gnuBytes.size(), ourBytes.size());
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(wordAt(ourBytes, i), wordAt(gnuBytes, i))
             << std::hex << "ours: " << ours[i] << "  gnu: " << gnu[i];
+}
+
+// Float data: literals and integers at both precisions, including the values
+// where rounding, the sign of zero and the ends of the ranges show.
+TEST_F(CrossCheck, FloatAndDoubleDataMatchGnuAs) {
+    if (!toolsPresent())
+        GTEST_SKIP() << "mips-linux-gnu-as/-ld/-objcopy not found; install binutils-mips-linux-gnu";
+    // Integers in our syntax are expressions; GNU reads the same digits as a float.
+    // GNU rounds an exact tie such as 16777217 away from even, unlike a C
+    // compiler, so ties are checked against the compiler in the unit tests.
+    const std::vector<std::pair<std::string, std::string>> values{
+        {"1.5", "1.5"}, {"-0.0", "-0.0"}, {"0.1", "0.1"}, {"-1", "-1"}, {"16777219", "16777219"},
+        {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"}, {"3.4028235e38", "3.4028235e38"},
+        {"1e-45", "1e-45"}, {"1.17549435E-38", "1.17549435E-38"}, {"+2.5e+3", "2.5e+3"},
+        {"123456789.", "123456789."}, {"0", "0"}, {"$10", "16"}, {"7e-1", "7e-1"},
+        {"1.0000000596046448", "1.0000000596046448"}};
+    for (const char* directive : {"float", "double"}) {
+        std::vector<std::string> ours;
+        std::vector<std::string> gnu;
+        for (const auto& [our, theirs] : values) {
+            ours.push_back(std::string(directive) + " " + our);
+            gnu.push_back("." + std::string(directive) + " " + theirs);
+        }
+        const std::uint32_t size = directive[0] == 'f' ? 4 : 8;
+        const std::string ourBytes = assembleWithUs(ours, size);
+        const std::string gnuBytes = assembleWithGnu(gnu);
+        ASSERT_EQ(ourBytes.size(), values.size() * size);
+        ASSERT_GE(gnuBytes.size(), ourBytes.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(ourBytes.substr(i * size, size), gnuBytes.substr(i * size, size))
+                << ours[i] << " against " << gnu[i];
+    }
 }
 
 }  // namespace
