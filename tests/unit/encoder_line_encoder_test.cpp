@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(OutputFile::createEmpty(outputPath.string()));
         ASSERT_TRUE(output.openExisting(outputPath.string()));
         state.diagnostics.out = &console;
-        state.symbols.allocate(BUILTIN_SYMBOLS + 6);
+        state.symbols.allocate(BUILTIN_SYMBOLS + 8);
         state.symbols.addBuiltinSymbols();
         define("label", 0x80012345, true);
         define("later", 0x80000500, false);
@@ -42,6 +42,8 @@ protected:
         define("tmp", 0, false);
         define("alias", 0, false);
         define("r", 7, false).kind = SYMBOL_GPR;  // a register alias not yet known
+        define("hi", 5, true);           // the name of a half operator, as a plain constant
+        define("f1", 0x80000444, true);  // the name of an FPU register, as a label
     }
     void TearDown() override {
         output.close();
@@ -177,6 +179,7 @@ TEST_F(LineEncoderTest, BranchOffsetsCountWordsFromTheDelaySlot) {
     pc = 0xFFFFFFFC;
     ASSERT_EQ(encode("b 0"), 0);
     EXPECT_EQ(written().back(), 0x10000000u);
+    pc = 0xFFFFFFFC;
     ASSERT_EQ(encode("beqz t0, 0"), 0);
     EXPECT_EQ(written().back(), 0x11000000u);
 }
@@ -310,6 +313,143 @@ TEST_F(LineEncoderTest, EqurWithAnUnknownOperandTakesItsTypeUnchecked) {
     EXPECT_EQ(symbol("alias").kind, SYMBOL_GPR);
     EXPECT_EQ(symbol("alias").value, 7u);
     EXPECT_FALSE(symbol("alias").known);
+}
+
+
+// Words beyond the base language.
+
+TEST_F(LineEncoderTest, ExtensionInstructionsAndTheirOperandSlots) {
+    const std::vector<WordCase> cases = {
+        // The FPU register wins in an FPU slot; the label f1 is used everywhere else.
+        {"add.s f1, f1, f1", 0x46010840}, {"lw t0, f1", 0x8C080444}, {"ADD.S F1, f2", 0x46020840},
+        {"mfc1 t0, f31", 0x4408F800}, {"mtc1 zero, f0", 0x44800000},
+        {"ctc1 t1, fcsr", 0x44C9F800}, {"cfc1 t1, FIR", 0x44490000}, {"cfc1 t1, fcr0", 0x44490000},
+        {"cfc1 t1, fcr31", 0x4449F800}, {"cfc1 t1, 31", 0x4449F800}, {"cfc1 t1, 30+1", 0x4449F800},
+        {"lwc1 f4, 8(sp)", 0xC7A40008}, {"l.s f4, (sp)", 0xC7A40000}, {"swc1 f0, label", 0xE4002345},
+        {"c.ngt.d f30, f31", 0x463FF03F}, {"neg.d f2, f4", 0x46202087},
+        {"teq t0, t1", 0x01090034}, {"teq t0, t1, 1023", 0x0109FFF4},
+        {"teq t0, t1, 1024", 0x01090034},  // the code is masked like every other field
+        {"tltiu a0, $8000", 0x048B8000}, {"tlbp", 0x42000008}, {"dmtc0 t0, status", 0x40A86000},
+        {"b 0x80000400", 0x1000FFFF}, {"bal 0x80000408", 0x04110001},
+        {"bc1fl 0x80000404", 0x45020000},
+        // %hi is carry-adjusted and %lo sign-extended; after a term '%' is the remainder.
+        {"lui t0, %hi($12348000)", 0x3C081235}, {"lw t1, %lo($12348000)(t0)", 0x8D098000},
+        {"lui t0, %HI(label)", 0x3C088001}, {"addiu t0, t0, %lo(label)", 0x25082345},
+        {"lw t0, 8%hi(sp)", 0x8FA80003}, {"addiu t0, t0, -%lo(1)", 0x2508FFFF},
+        {"addiu t0, t0, (%lo($FFFF)+1)", 0x25080000}, {"lui t0, %hi(-1)", 0x3C080000},
+    };
+    for (const WordCase& c : cases) {
+        pc = 0x80000400;
+        const std::size_t wordsBefore = written().size();
+        ASSERT_EQ(encode(c.line), 0) << c.line;
+        EXPECT_EQ(pc, 0x80000404u) << c.line;
+        const Words words = written();
+        ASSERT_EQ(words.size(), wordsBefore + 1) << c.line;
+        EXPECT_EQ(words.back(), c.word) << std::hex << c.line << " gave " << words.back();
+    }
+}
+
+TEST_F(LineEncoderTest, ExtensionErrorsWriteNothingAndKeepTheLocation) {
+    const std::vector<CodeCase> cases = {
+        {"add.s f1, f2, $f3", DIAG_FPU_REGISTER_EXPECTED}, {"add.s f1, f2, 3", DIAG_FPU_REGISTER_EXPECTED},
+        {"mtc1 t0, f32", DIAG_FPU_REGISTER_EXPECTED}, {"mtc1 t0, f01", DIAG_FPU_REGISTER_EXPECTED},
+        {"add.s f1, f2, f3+1", DIAG_FPU_REGISTER_EXPECTED}, {"lwc1 t0, 0(sp)", DIAG_FPU_REGISTER_EXPECTED},
+        {"lwc1 (sp)", DIAG_FPU_REGISTER_EXPECTED}, {"sqrt.s f1, label", DIAG_FPU_REGISTER_EXPECTED},
+        {"mtc1 f0, f1", DIAG_SYMBOL_NOT_DEFINED},  // f0 is no symbol in a general register slot
+        {"add.s f1, f2, f3, f4", DIAG_TOO_MANY_PARAMETERS}, {"sqrt.s f1", DIAG_PARAMETER_EXPECTED},
+        {"c.eq.s f1", DIAG_PARAMETER_EXPECTED}, {"add.s f1 f2", DIAG_UNEXPECTED_CHARACTERS},
+        {"ctc1 t0, $31", DIAG_FPU_CONTROL_RANGE}, {"ctc1 t0, 32", DIAG_FPU_CONTROL_RANGE},
+        {"cfc1 t0, -1", DIAG_FPU_CONTROL_RANGE}, {"cfc1 t0, t1", DIAG_WRONG_PARAMETER_TYPE},
+        {"cfc1 t0, fcsr1", DIAG_SYMBOL_NOT_DEFINED},
+        {"teq t0", DIAG_PARAMETER_EXPECTED}, {"tlbwi 1", DIAG_TOO_MANY_PARAMETERS},
+        {"b t0, 0", DIAG_TOO_MANY_PARAMETERS}, {"bc1t t0", DIAG_WRONG_PARAMETER_TYPE},
+        {"align 3", DIAG_BAD_ALIGNMENT}, {"align 1", DIAG_BAD_ALIGNMENT}, {"align 0", DIAG_BAD_ALIGNMENT},
+        {"align $20000", DIAG_BAD_ALIGNMENT}, {"align t0", DIAG_WRONG_PARAMETER_TYPE},
+        {"align", DIAG_PARAMETER_EXPECTED},
+        {"float 1.5x", DIAG_MALFORMED_FLOAT}, {"float 1e", DIAG_MALFORMED_FLOAT},
+        {"double 2.5e+", DIAG_MALFORMED_FLOAT}, {"float 1.5.2", DIAG_MALFORMED_FLOAT},
+        {"li.s f0, 1.0(sp)", DIAG_MALFORMED_FLOAT},
+        {"float 3.5e38", DIAG_FLOAT_OUT_OF_RANGE}, {"double 1e309", DIAG_FLOAT_OUT_OF_RANGE},
+        {"li.s f0, -1e39", DIAG_FLOAT_OUT_OF_RANGE},
+        {"float t0", DIAG_WRONG_PARAMETER_TYPE}, {"double 'a'", DIAG_WRONG_PARAMETER_TYPE},
+        {"float", DIAG_PARAMETER_EXPECTED}, {"li.s t0, 1.0", DIAG_FPU_REGISTER_EXPECTED},
+        {"li.s f0, t0", DIAG_WRONG_PARAMETER_TYPE}, {"li.s f0", DIAG_PARAMETER_EXPECTED},
+        // Without "(" the half operators are what they always were: a binary number.
+        {"lui t0, %hi", DIAG_NON_DIGIT}, {"lui t0, %hi(t0)", DIAG_REGISTER_MATH},
+    };
+    for (const CodeCase& c : cases) {
+        const std::uint32_t before = pc;
+        EXPECT_EQ(encode(c.line), c.code) << c.line;
+        EXPECT_EQ(pc, before) << c.line;
+    }
+    EXPECT_EQ(writtenBytes(), 0u);
+}
+
+struct DataCase {
+    const char* line;
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST_F(LineEncoderTest, FloatDataAlignmentAndLiS) {
+    const std::vector<DataCase> cases = {
+        {"float 1.5, -0.0, -1", {0x3F, 0xC0, 0, 0, 0x80, 0, 0, 0, 0xBF, 0x80, 0, 0}},
+        // Ties go to even, as a C compiler rounds: 2^24 + 1 is 2^24 in single precision.
+        {"float 16777217, 16777217.0", {0x4B, 0x80, 0, 0, 0x4B, 0x80, 0, 0}},
+        {"float $7FFFFFFF", {0x4F, 0, 0, 0}},  // read as signed 32 bits
+        {"float -$80000000", {0xCF, 0, 0, 0}},
+        {"double 0.1", {0x3F, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A}},
+        {"double -1, 1e-320", {0xBF, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0xE8}},
+        {"float 1e-50", {0, 0, 0, 0}},  // underflows to zero, as in C
+        {"li.s f3, 1.5", {0x3C, 0x01, 0x3F, 0xC0, 0x34, 0x21, 0, 0, 0x44, 0x81, 0x18, 0}},
+        {"li.s f4, 0", {0x3C, 0x01, 0, 0, 0x34, 0x21, 0, 0, 0x44, 0x81, 0x20, 0}},
+        {"li.s f31, -2", {0x3C, 0x01, 0xC0, 0, 0x34, 0x21, 0, 0, 0x44, 0x81, 0xF8, 0}},
+    };
+    for (const DataCase& c : cases) {
+        const std::uintmax_t sizeBefore = writtenBytes();
+        const std::uint32_t before = pc;
+        ASSERT_EQ(encode(c.line), 0) << c.line;
+        EXPECT_EQ(pc - before, c.bytes.size()) << c.line;
+        output.flushedHandle();
+        std::ifstream in(outputPath, std::ios::binary);
+        const std::string all(std::istreambuf_iterator<char>(in), {});
+        ASSERT_EQ(all.size(), sizeBefore + c.bytes.size()) << c.line;
+        EXPECT_EQ(all.substr(sizeBefore), std::string(c.bytes.begin(), c.bytes.end())) << c.line;
+    }
+}
+
+TEST_F(LineEncoderTest, AlignPadsWithZerosUpToTheBoundary) {
+    pc = 0x80000401;
+    ASSERT_EQ(encode("align 4"), 0);
+    EXPECT_EQ(pc, 0x80000404u);
+    EXPECT_EQ(writtenBytes(), 3u);
+    ASSERT_EQ(encode("align 4"), 0);  // already there: nothing
+    EXPECT_EQ(pc, 0x80000404u);
+    ASSERT_EQ(encode("align $10000"), 0);
+    EXPECT_EQ(pc, 0x80010000u);
+    EXPECT_EQ(writtenBytes(), 3u + 0xFBFCu);
+    pc = 0xFFFFFFFF;  // the padding wraps like every address
+    ASSERT_EQ(encode("align 2"), 0);
+    EXPECT_EQ(pc, 0u);
+}
+
+TEST_F(LineEncoderTest, UnknownValuesOfTheExtensionKeepSizesAndWriteNothing) {
+    // An unknown boundary is an unknown count: later addresses are unknown.
+    pc = 0x80000401;
+    ASSERT_EQ(encode("align later"), 0);
+    EXPECT_FALSE(state.pcKnown);
+    EXPECT_EQ(pc, 0x80000401u);
+    state.pcKnown = true;
+    state.allKnown = true;
+    // Values not yet known keep their sizes, so li.s is three words in every pass.
+    for (const char* line : {"li.s f0, later", "float later, 1.5", "double size"}) {
+        state.allKnown = true;
+        const std::uint32_t before = pc;
+        ASSERT_EQ(encode(line), 0) << line;
+        const std::uint32_t expected = line[0] == 'l' ? 12 : 8;
+        EXPECT_EQ(pc - before, expected) << line;
+        EXPECT_FALSE(state.allKnown) << line;
+    }
+    EXPECT_EQ(writtenBytes(), 0u);
 }
 
 }  // namespace
