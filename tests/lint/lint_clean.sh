@@ -15,5 +15,6 @@ check() {
 }
 check examples hello -r
 check examples tour -r
+check examples star -r
 check boot header.asm
 exit $status
