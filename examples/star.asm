@@ -1,6 +1,6 @@
 ; star: a sixteen-pointed star in a disc, every point of it worked out with the
-; floating-point unit, and the perimeter of its sixteen points as an estimate
-; of pi, shown under it.
+; floating-point unit, and the perimeter of the sixteen-sided figure through its
+; points as an estimate of pi, shown under it.
 ;
 ;       cd examples && ../build/bin/vortel star -r
 ;
