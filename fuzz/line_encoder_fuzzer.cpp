@@ -20,6 +20,9 @@ namespace {
 constexpr const char* OUTPUT_NAME = "out.bin";
 constexpr int MAX_LINES = 8;
 constexpr std::uint32_t LAST_DATA_SLOT = 6;  // db, dh, dw, dcb, dch, dcw, incbin
+// align, float, double and li.s, which write only while the pass may write too.
+constexpr std::uint32_t FIRST_EXTENSION_DATA_SLOT = 17;
+constexpr std::uint32_t LAST_EXTENSION_DATA_SLOT = 20;
 
 // True when the statement of `line` (after its label) is a data directive,
 // which may write only while the pass may write.
@@ -31,20 +34,27 @@ bool isDataDirective(std::string_view line) {
     const auto found = vortel::lookupOpcode(line, position);
     if (!found) return false;
     const vortel::OpcodeEntry& entry = vortel::OPCODES[found->index];
-    return (entry.flags & vortel::OPF_DIRECTIVE) && (entry.baseOpcode & 0xFFFF) <= LAST_DATA_SLOT;
+    const std::uint32_t slot = entry.baseOpcode & 0xFFFF;
+    return (entry.flags & vortel::OPF_DIRECTIVE) &&
+           (slot <= LAST_DATA_SLOT ||
+            (slot >= FIRST_EXTENSION_DATA_SLOT && slot <= LAST_EXTENSION_DATA_SLOT));
 }
 
-void checkOperands(vortel::AssemblyState& state, std::string_view line, int maxCount) {
+// `kinds` selects how each slot is read (FPU registers, float literals), as a
+// row of the opcode table would.
+void checkOperands(vortel::AssemblyState& state, std::string_view line, int maxCount,
+                   const vortel::OperandKinds* kinds) {
     vortel::OperandList operands;
     state.lineKnown = true;
     const std::size_t start = vortel::skipDelimiters(line, 0);
     if (start > line.size()) std::abort();
     const vortel::DiagnosticCode code =
-        vortel::parseOperands(state, line, start, operands, maxCount);
+        vortel::parseOperands(state, line, start, operands, maxCount, kinds);
     if (code != vortel::DIAG_OK && code != vortel::DIAG_UNCERTAIN) return;
     if (operands.count < 0 || operands.count > maxCount) std::abort();
     for (int i = 1; i <= operands.count; ++i) {
-        if (operands.type[i] != vortel::OPERAND_STRING) continue;
+        if (operands.type[i] != vortel::OPERAND_STRING && operands.type[i] != vortel::OPERAND_FLOAT)
+            continue;
         if (std::size_t{operands.text[i]} + operands.value[i] > line.size()) std::abort();
     }
 }
@@ -81,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string line(vortel::fuzz::asSourceLine(rest.substr(0, end)));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
 
-        checkOperands(state, line, 1 + (lineIndex * 9) % vortel::MAX_OPERANDS);
+        checkOperands(state, line, 1 + (lineIndex * 9) % vortel::MAX_OPERANDS, nullptr);
+        const std::size_t row = (data[1] + lineIndex * 37u) % vortel::OPCODES.size();
+        checkOperands(state, line, vortel::MAX_OPERANDS, &vortel::OPCODES[row].operandKinds);
         const bool mayWrite = state.pcKnown && state.allKnown;
         const std::uint64_t before = output.position();
         vortel::assembleLine(state, line, output, pc);

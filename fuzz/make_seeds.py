@@ -13,7 +13,7 @@ import sys
 
 SEPARATOR = b"\n@@\n"
 RUN_SLOTS = ["prog.asm", "a.asm", "b.asm", "c.bin", "header"]
-MNEMONIC_LINE = re.compile(rb"^[^ ;#]*[ :]+([a-zA-Z]+)[ ]+(.*)$")
+MNEMONIC_LINE = re.compile(rb"^[^ ;#]*[ :]+([a-zA-Z][a-zA-Z0-9.]*)[ ]+(.*)$")
 
 
 def save(out_dir, target, data):
