@@ -34,3 +34,23 @@ after:  PUSH(ra)
         ", 0
 #define ONE 1 ; a \ in a comment continues nothing
 one:    dw ONE
+; The extension: FPU words, their registers, %hi and %lo, float data.
+        add.s f1, f2, f3
+        c.ngle.d f4, F30
+        round.w.s f0, f2
+        add.sx f1, f2
+        add .s
+f1:     dw f1
+        lw t0, f1
+        ctc1 t0, fcsr
+        cfc1 t1, f1
+        bc1t f1
+        lwc1 f2, %lo(x)(t0)
+        lw t0, 8%hi(sp)
+        float 1.5, -2.5E-1, 3
+        dw 1.5
+        li.s f2, 1e3
+        b f1
+        tlbwi
+        align 8
+#define ZERO_F mov.s f0, f31

@@ -180,3 +180,93 @@ after:  PUSH(ra)
 ;                                             ^^^^ comment.line.semicolon.vortel
 one:    dw ONE
 ; <--- entity.name.label.vortel - meta.preprocessor.define.vortel
+
+; The extension. A mnemonic with dots is one word.
+        add.s f1, f2, f3
+;       ^^^^^ keyword.other.mnemonic.vortel
+;             ^^ variable.language.register.fpu.vortel
+;                 ^^ variable.language.register.fpu.vortel
+;                     ^^ variable.language.register.fpu.vortel
+        c.ngle.d f4, F30
+;       ^^^^^^^^ keyword.other.mnemonic.vortel
+;                    ^^^ variable.language.register.fpu.vortel
+        round.w.s f0, f2
+;       ^^^^^^^^^ keyword.other.mnemonic.vortel
+        add.sx f1, f2
+;       ^^^^^^ - keyword.other.mnemonic.vortel
+;              ^^ - variable.language.register.fpu.vortel
+        add .s
+;       ^^^ keyword.other.mnemonic.vortel
+;           ^^ - keyword.other.mnemonic.vortel
+
+; FPU register names are registers only in the operands of the FPU words.
+f1:     dw f1
+; <-- entity.name.label.vortel
+;          ^^ - variable.language.register.fpu.vortel
+        lw t0, f1
+;              ^^ - variable.language.register.fpu.vortel
+        lwc1 f2, 4(sp)
+;       ^^^^ keyword.other.mnemonic.vortel
+;            ^^ variable.language.register.fpu.vortel
+;                  ^^ variable.language.register.vortel
+        mtc1 t0, f31                    ; f1 in a comment
+;            ^^ variable.language.register.vortel
+;                ^^^ variable.language.register.fpu.vortel
+;                                       ^^^^^^^^^^^^^^^^ comment.line.semicolon.vortel
+        mfc1 t0, $f1, f32, f01
+;                ^^^ - variable.language.register.fpu.vortel
+;                     ^^^ - variable.language.register.fpu.vortel
+;                          ^^^ - variable.language.register.fpu.vortel
+        ctc1 t0, FCSR
+;       ^^^^ keyword.other.mnemonic.vortel
+;                ^^^^ variable.language.register.fpu-control.vortel
+        cfc1 t1, f1, fir
+;                ^^ - variable.language.register.fpu.vortel
+;                    ^^^ variable.language.register.fpu-control.vortel
+        add.s fir, f1
+;             ^^^ - variable.language.register.fpu-control.vortel
+        bc1t f1
+;       ^^^^ keyword.control.mnemonic.branch.vortel
+;            ^^ - variable.language.register.fpu.vortel
+        b f1
+;       ^ keyword.control.mnemonic.branch.vortel
+        bal f1
+;       ^^^ keyword.control.mnemonic.branch.vortel
+        tlbwi
+;       ^^^^^ keyword.other.mnemonic.vortel
+        teq t0, t1, 7
+;       ^^^ keyword.other.mnemonic.vortel
+
+; %hi and %lo where a term starts; after a term % is the remainder.
+        lwc1 f2, %lo(x)(t0)
+;                ^^^ support.function.hi-lo.vortel
+;                       ^^ variable.language.register.vortel
+        lui t0, %HI(x)
+;               ^^^ support.function.hi-lo.vortel
+        lw t0, 8%hi(sp)
+;               ^ keyword.operator.arithmetic.vortel
+;               ^^^ - support.function.hi-lo.vortel
+
+; Float literals in the values of float, double and li.s.
+        float 1.5, -2.5E-1, 3, 2.
+;       ^^^^^ support.function.directive.data.vortel
+;             ^^^ constant.numeric.float.vortel
+;                  ^ keyword.operator.arithmetic.vortel
+;                   ^^^^^^ constant.numeric.float.vortel
+;                           ^ constant.numeric.decimal.vortel
+;                              ^^ constant.numeric.float.vortel
+        double 1e3, 1.5e
+;       ^^^^^^ support.function.directive.data.vortel
+;              ^^^ constant.numeric.float.vortel
+;                   ^^^^ - constant.numeric.float.vortel
+        dw 1.5
+;          ^^^ - constant.numeric.float.vortel
+        li.s f2, 0.5
+;       ^^^^ keyword.other.mnemonic.pseudo.vortel
+;            ^^ variable.language.register.fpu.vortel
+;                ^^^ constant.numeric.float.vortel
+        align 8
+;       ^^^^^ support.function.directive.data.vortel
+#define ZERO_F mov.s f0, f31
+;              ^^^^^ keyword.other.mnemonic.vortel
+;                    ^^ variable.language.register.fpu.vortel
