@@ -54,7 +54,7 @@ PackedWord packInstruction(const OpcodeEntry& entry, const OperandList& operands
         const OperandKindInfo& field = OPERAND_KINDS[kind];
         if (operands.type[i] != field.type) return {0, DIAG_WRONG_PARAMETER_TYPE};
         std::uint32_t value = operands.value[i];
-        if (field.outOfRange != DIAG_OK && value > field.mask) return {0, field.outOfRange};
+        if (value > field.limit) return {0, field.outOfRange};
         if (branch && field.type == OPERAND_NUMBER) {
             // Addresses wrap modulo 2^32, so the distance is read as signed 32 bits.
             const auto distance = static_cast<std::int32_t>(value - (pc + 4));

@@ -47,6 +47,21 @@ constexpr bool directiveSlotsInRange() {
 }
 static_assert(directiveSlotsInRange());
 
+constexpr bool readsEveryKindAsExpression(const OpcodeEntry& entry) {
+    for (const OperandKind kind : entry.operandKinds)
+        if (OPERAND_KINDS[kind].reading != READ_EXPRESSION) return false;
+    return true;
+}
+
+// Rows that read some slot in a way of its own (FPU registers, float literals);
+// the others keep the parser on its plain path.
+constexpr auto READS_OWN_SLOTS = [] {
+    std::array<bool, OPCODES.size()> reads{};
+    for (std::size_t i = 0; i < OPCODES.size(); ++i)
+        reads[i] = !readsEveryKindAsExpression(OPCODES[i]);
+    return reads;
+}();
+
 bool countAccepted(const OpcodeEntry& entry, int count) {
     if (count == entry.operandCount) return true;
     if (entry.flags & OPF_VARIABLE_COUNT) return true;
@@ -82,7 +97,7 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
     OperandList operands{OperandList::SLOTS_SET_BY_PARSER};
     const DiagnosticCode parsed =
         parseOperands(state, line, skipDelimiters(line, found->end), operands, limit,
-                      &entry.operandKinds);
+                      READS_OWN_SLOTS[found->index] ? &entry.operandKinds : nullptr);
     if (observer != nullptr)
         observer->onStatement(state, {line, position, found->index, operands, parsed, pc});
     if (parsed == DIAG_UNCERTAIN && !directive) {

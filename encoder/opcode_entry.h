@@ -46,34 +46,38 @@ enum OperandReading : std::uint8_t {
     READ_FLOAT,         // a float literal, or an expression
 };
 
+// Sixteen bytes, so that the packer finds a kind's row with one shift.
 struct OperandKindInfo {
     std::uint16_t type;  // the OperandType the slot wants
-    std::uint32_t mask;
-    std::uint8_t shift;
     OperandReading reading;
-    // Nonzero: a value above the mask is this error instead of being masked.
-    std::int16_t outOfRange;
+    std::uint8_t shift;
+    std::uint32_t mask;
+    // A value above the limit is the error outOfRange instead of being masked;
+    // most kinds mask every value, and their limit is never exceeded.
+    std::uint32_t limit = UINT32_MAX;
+    DiagnosticCode outOfRange = DIAG_OK;
 };
+static_assert(sizeof(OperandKindInfo) == 16);
 
 // Indexed by OperandKind.
 inline constexpr std::array<OperandKindInfo, KIND_COUNT> OPERAND_KINDS{{
-    {OPERAND_NUMBER, 0x1F, 0, READ_EXPRESSION, 0},           // KIND_NONE
-    {OPERAND_REGISTER, 0x1F, 11, READ_EXPRESSION, 0},          // KIND_RD
-    {OPERAND_REGISTER, 0x1F, 16, READ_EXPRESSION, 0},          // KIND_RT
-    {OPERAND_REGISTER, 0x1F, 21, READ_EXPRESSION, 0},          // KIND_RS
-    {OPERAND_INDIRECT, 0x1F, 21, READ_EXPRESSION, 0},          // KIND_BASE
-    {OPERAND_COP0, 0x1F, 11, READ_EXPRESSION, 0},          // KIND_C0REG
-    {OPERAND_NUMBER, 0x1F, 6, READ_EXPRESSION, 0},           // KIND_SA
-    {OPERAND_NUMBER, 0x1F, 16, READ_EXPRESSION, 0},          // KIND_OP
-    {OPERAND_NUMBER, 0xFFFF, 0, READ_EXPRESSION, 0},         // KIND_IMM
-    {OPERAND_NUMBER, 0xFFFFF, 6, READ_EXPRESSION, 0},        // KIND_CODE
-    {OPERAND_NUMBER, 0x3FFFFFF, 0, READ_EXPRESSION, 0},      // KIND_TARGET
-    {OPERAND_FPU_REGISTER, 0x1F, 6, READ_FPU_REGISTER, 0},         // KIND_FD
-    {OPERAND_FPU_REGISTER, 0x1F, 11, READ_FPU_REGISTER, 0},        // KIND_FS
-    {OPERAND_FPU_REGISTER, 0x1F, 16, READ_FPU_REGISTER, 0},        // KIND_FT
-    {OPERAND_NUMBER, 0x1F, 11, READ_FPU_CONTROL, DIAG_FPU_CONTROL_RANGE},        // KIND_FCR
-    {OPERAND_NUMBER, 0x3FF, 6, READ_EXPRESSION, 0},          // KIND_TRAP_CODE
-    {OPERAND_NUMBER, 0xFFFFFFFF, 0, READ_FLOAT, 0},          // KIND_FLOAT
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x1F},                                 // KIND_NONE
+    {OPERAND_REGISTER, READ_EXPRESSION, 11, 0x1F},                              // KIND_RD
+    {OPERAND_REGISTER, READ_EXPRESSION, 16, 0x1F},                              // KIND_RT
+    {OPERAND_REGISTER, READ_EXPRESSION, 21, 0x1F},                              // KIND_RS
+    {OPERAND_INDIRECT, READ_EXPRESSION, 21, 0x1F},                              // KIND_BASE
+    {OPERAND_COP0, READ_EXPRESSION, 11, 0x1F},                                  // KIND_C0REG
+    {OPERAND_NUMBER, READ_EXPRESSION, 6, 0x1F},                                 // KIND_SA
+    {OPERAND_NUMBER, READ_EXPRESSION, 16, 0x1F},                                // KIND_OP
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0xFFFF},                               // KIND_IMM
+    {OPERAND_NUMBER, READ_EXPRESSION, 6, 0xFFFFF},                              // KIND_CODE
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x3FFFFFF},                            // KIND_TARGET
+    {OPERAND_FPU_REGISTER, READ_FPU_REGISTER, 6, 0x1F},                         // KIND_FD
+    {OPERAND_FPU_REGISTER, READ_FPU_REGISTER, 11, 0x1F},                        // KIND_FS
+    {OPERAND_FPU_REGISTER, READ_FPU_REGISTER, 16, 0x1F},                        // KIND_FT
+    {OPERAND_NUMBER, READ_FPU_CONTROL, 11, 0x1F, 0x1F, DIAG_FPU_CONTROL_RANGE}, // KIND_FCR
+    {OPERAND_NUMBER, READ_EXPRESSION, 6, 0x3FF},                                // KIND_TRAP_CODE
+    {OPERAND_NUMBER, READ_FLOAT, 0, 0xFFFFFFFF},                                // KIND_FLOAT
 }};
 
 constexpr std::size_t MAX_OPERAND_FIELDS = 4;

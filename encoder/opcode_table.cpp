@@ -1,5 +1,7 @@
 #include "encoder/opcode_table.h"
 
+#include <algorithm>
+
 #include "symbols/symbol_table.h"
 
 namespace vortel {
@@ -42,7 +44,7 @@ constexpr std::size_t SLOTS = 1024;
 static_assert(OPCODES.size() * 3 <= SLOTS);
 
 constexpr std::size_t slotOf(const NameKey& key) {
-    const std::uint64_t mixed = (key.low ^ (key.high * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t mixed = (key.low + key.high) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(mixed >> 54) & (SLOTS - 1);
 }
 
@@ -74,11 +76,18 @@ constexpr WordIndex WORD_INDEX = buildWordIndex();
 std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t position) {
     NameKey key;
     std::size_t end = position;
-    for (; end < line.size() && isSymbolChar(line[end]); ++end) {
-        if (end - position == LENGTHS - 1) return std::nullopt;
-        packByte(key, foldLower(line[end]), end - position);
-    }
+    // Most names fit the first word; only longer ones fill the second.
+    const std::size_t lowEnd = std::min(line.size(), position + 8);
+    for (; end < lowEnd && isSymbolChar(line[end]); ++end)
+        key.low |= std::uint64_t{static_cast<unsigned char>(foldLower(line[end]))} << (8 * (end - position));
     if (end == position) return std::nullopt;
+    if (end == lowEnd && end < line.size() && isSymbolChar(line[end])) {
+        const std::size_t highEnd = std::min(line.size(), position + LENGTHS - 1);
+        for (; end < highEnd && isSymbolChar(line[end]); ++end)
+            key.high |= std::uint64_t{static_cast<unsigned char>(foldLower(line[end]))}
+                        << (8 * (end - position - 8));
+        if (end < line.size() && isSymbolChar(line[end])) return std::nullopt;  // longer than any name
+    }
     for (std::size_t at = slotOf(key); !WORD_INDEX.keys[at].empty(); at = (at + 1) & (SLOTS - 1))
         if (WORD_INDEX.keys[at] == key) return OpcodeMatch{WORD_INDEX.entries[at], end};
     return std::nullopt;

@@ -103,28 +103,31 @@ DiagnosticCode parseFpuRegister(std::string_view line, std::size_t& position,
     return DIAG_OK;
 }
 
-// A control register slot takes its names, or a number that the packer checks.
-DiagnosticCode parseFpuControl(AssemblyState& state, std::string_view line, std::size_t& position,
-                               OperandList& operands, ParserState& parser) {
+// A control register's name; false leaves the operand to the expression reader,
+// and the packer checks the number it gives.
+bool parseFpuControlName(std::string_view line, std::size_t& position, OperandList& operands) {
     const std::size_t end = nameEnd(line, position);
     const auto number = fpuControlRegisterNumber(line.substr(position, end - position));
-    if (!number) return parseExpression(state, line, position, operands, parser);
+    if (!number) return false;
     storeOperand(operands, *number, OPERAND_NUMBER, position);
     position = end;
-    return DIAG_OK;
+    return true;
 }
 
-// A float literal keeps its text for the directive that converts it; any
-// other value is an integer expression.
-DiagnosticCode parseFloatValue(AssemblyState& state, std::string_view line, std::size_t& position,
-                               OperandList& operands, ParserState& parser) {
-    if (!startsFloatLiteral(line, position))
-        return parseExpression(state, line, position, operands, parser);
+// A float literal keeps its text for the directive that converts it; false
+// leaves any other value to the expression reader.
+bool parseFloatLiteral(std::string_view line, std::size_t& position, OperandList& operands,
+                       DiagnosticCode& code) {
+    if (!startsFloatLiteral(line, position)) return false;
     const std::size_t end = floatLiteralEnd(line, position);
-    if (end == std::string_view::npos) return DIAG_MALFORMED_FLOAT;
+    if (end == std::string_view::npos) {
+        code = DIAG_MALFORMED_FLOAT;
+        return true;
+    }
     storeOperand(operands, static_cast<std::uint32_t>(end - position), OPERAND_FLOAT, position);
     position = end;
-    return DIAG_OK;
+    code = DIAG_OK;
+    return true;
 }
 
 OperandReading readingFor(const OperandKinds* kinds, int index) {
@@ -133,15 +136,18 @@ OperandReading readingFor(const OperandKinds* kinds, int index) {
     return OPERAND_KINDS[(*kinds)[slot]].reading;
 }
 
-DiagnosticCode parseOperand(AssemblyState& state, std::string_view line, std::size_t& position,
-                            OperandList& operands, ParserState& parser, OperandReading reading) {
+// The readings of the extensions; true when the operand was theirs. Kept out
+// of line so that the expression path of the loop stays as it was.
+[[gnu::noinline]] bool parseSlotOperand(std::string_view line, std::size_t& position,
+                                        OperandList& operands, OperandReading reading,
+                                        DiagnosticCode& code) {
     switch (reading) {
-        case READ_FPU_REGISTER: return parseFpuRegister(line, position, operands);
-        case READ_FPU_CONTROL: return parseFpuControl(state, line, position, operands, parser);
-        case READ_FLOAT: return parseFloatValue(state, line, position, operands, parser);
+        case READ_FPU_REGISTER: code = parseFpuRegister(line, position, operands); return true;
+        case READ_FPU_CONTROL: code = DIAG_OK; return parseFpuControlName(line, position, operands);
+        case READ_FLOAT: return parseFloatLiteral(line, position, operands, code);
         case READ_EXPRESSION: break;
     }
-    return parseExpression(state, line, position, operands, parser);
+    return false;
 }
 
 // Back to the state of a value-initialised list. Only the operands up to the
@@ -196,9 +202,10 @@ DiagnosticCode parseOperands(AssemblyState& state, std::string_view line, std::s
         parser.expecting = false;
         if (c == '"' || c == '\'')
             code = parseString(line, position, operands);
-        else
-            code = parseOperand(state, line, position, operands, parser,
-                                readingFor(kinds, operands.count + 1));
+        else if (const OperandReading reading = readingFor(kinds, operands.count + 1);
+                 reading == READ_EXPRESSION ||
+                 !parseSlotOperand(line, position, operands, reading, code))
+            code = parseExpression(state, line, position, operands, parser);
         if (code != DIAG_OK) return code;
     }
     if (parser.expecting && operands.count > 0) return DIAG_PARAMETER_EXPECTED;

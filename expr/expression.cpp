@@ -152,9 +152,8 @@ std::uint32_t evaluateTerm(AssemblyState& state, std::string_view text, std::siz
         } else if (c == '~') {
             complement = !complement;
             ++position;
-        } else if (const HalfOperator half = halfOperatorAt(text, position);
-                   half != HalfOperator::None) {
-            value = readHalf(state, text, position, half);
+        } else if (c == '%' && halfOperatorAt(text, position) != HalfOperator::None) {
+            value = readHalf(state, text, position, halfOperatorAt(text, position));
             pending = false;
         } else if (c == '#' || c == '$' || c == '%' || (c >= '0' && c <= '9')) {
             value = parseNumber(state, text, position);
@@ -235,7 +234,7 @@ std::uint32_t evaluateExpression(AssemblyState& state, std::string_view text,
 std::uint32_t evaluateOperandExpression(AssemblyState& state, std::string_view text,
                                         std::size_t& position) {
     const char c = charAt(text, position);
-    if (startsNumber(c) && halfOperatorAt(text, position) == HalfOperator::None) {
+    if (startsNumber(c) && (c != '%' || halfOperatorAt(text, position) == HalfOperator::None)) {
         const std::uint32_t value = parseNumber(state, text, position);
         return applyOperators(state, text, position, value);
     }
