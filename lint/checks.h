@@ -19,18 +19,21 @@ enum Check : unsigned {
     CHECK_PRECEDENCE,
     CHECK_MISALIGNED_CODE,
     CHECK_BOOT_LOAD_SIZE,
+    CHECK_DELAY_SLOT_LABEL,
+    CHECK_EXTENSION,
     CHECK_COUNT,
 };
 
 inline constexpr std::array<std::string_view, CHECK_COUNT> CHECK_NAMES{
     "column-label",     "truncated-immediate", "li-range",   "delay-slot",
     "macro-in-word",    "load-without-base",   "jalr-order", "precedence",
-    "misaligned-code",  "boot-load-size",
+    "misaligned-code",  "boot-load-size",      "delay-slot-label", "extension",
 };
 
 std::optional<Check> findCheck(std::string_view name);
 
-// Which checks run; all but boot-load-size, which needs -r, start enabled.
+// Which checks run; all start enabled but boot-load-size, which -r turns on,
+// and extension, which only -Wextension turns on.
 struct EnabledChecks {
     std::array<bool, CHECK_COUNT> enabled{};
     bool operator[](Check check) const { return enabled[check]; }

@@ -1,5 +1,7 @@
 #include "lint/lint_options.h"
 
+#include <utility>
+
 #include "assembler/run_options.h"
 
 namespace vortel::lint {
@@ -23,7 +25,8 @@ ParsedCommandLine refuse(std::string problem) {
 ParsedCommandLine parseLintCommandLine(const std::vector<std::string>& arguments) {
     LintOptions options;
     options.checks.enabled.fill(true);
-    std::vector<Check> disabled;
+    // -WNAME and -Wno-NAME in the order given: the last one for a check wins.
+    std::vector<std::pair<Check, bool>> chosen;
     std::optional<std::string> source;
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-?") {
@@ -33,10 +36,12 @@ ParsedCommandLine parseLintCommandLine(const std::vector<std::string>& arguments
         }
         if (argument == "-r" || argument == "-R") {
             options.romImage = true;
-        } else if (argument.rfind("-Wno-", 0) == 0) {
-            const auto check = findCheck(std::string_view(argument).substr(5));
-            if (!check) return refuse("unknown check '" + argument.substr(5) + "'");
-            disabled.push_back(*check);
+        } else if (argument.rfind("-W", 0) == 0) {
+            const bool on = argument.rfind("-Wno-", 0) != 0;
+            const std::string name = argument.substr(on ? 2 : 5);
+            const auto check = findCheck(name);
+            if (!check) return refuse("unknown check '" + name + "'");
+            chosen.emplace_back(*check, on);
         } else if (!argument.empty() && argument[0] == '-') {
             return refuse("unknown option '" + argument + "'");
         } else if (source) {
@@ -48,7 +53,8 @@ ParsedCommandLine parseLintCommandLine(const std::vector<std::string>& arguments
     if (!source) return refuse("no source file given");
     options.sourceName = applyDefaultExtension(*source);
     options.checks.enabled[CHECK_BOOT_LOAD_SIZE] = options.romImage;
-    for (Check check : disabled) options.checks.enabled[check] = false;
+    options.checks.enabled[CHECK_EXTENSION] = false;
+    for (const auto& [check, on] : chosen) options.checks.enabled[check] = on;
     ParsedCommandLine parsed;
     parsed.options = options;
     return parsed;

@@ -1,5 +1,5 @@
 #pragma once
-// vortel-lint's command line: the source, -r and -Wno-NAME.
+// vortel-lint's command line: the source, -r, -WNAME and -Wno-NAME.
 
 #include <optional>
 #include <string>
@@ -24,6 +24,6 @@ struct ParsedCommandLine {
 ParsedCommandLine parseLintCommandLine(const std::vector<std::string>& arguments);
 
 inline constexpr const char* LINT_USAGE =
-    "usage: vortel-lint <asm file> [-r] [-Wno-NAME]...\n";
+    "usage: vortel-lint <asm file> [-r] [-WNAME | -Wno-NAME]...\n";
 
 }  // namespace vortel::lint

@@ -112,7 +112,7 @@ bool runLintPass(LintRun& run, OutputFile& output, std::uint32_t& pc) {
         } else {
             place.line = counter.lineNumber;
             place.inExpansion = counter.increment == 0;
-            run.checker.checkLabelField(line);
+            run.checker.checkLine(line);
             code = assembleLine(state, line, output, pc, nullptr, 0, &run.checker);
         }
         std::optional<std::string_view> text;

@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 
-#include "encoder/operand_parser.h"
+#include "encoder/extension_registers.h"
+#include "encoder/float_literal.h"
+#include "encoder/opcode_table.h"
 #include "expr/arithmetic.h"
-#include "expr/expression.h"
+#include "lint/expression_chain.h"
 #include "lint/saved_evaluation.h"
 #include "symbols/symbol_table.h"
 
@@ -27,49 +29,13 @@ int rank(char op) {
     }
 }
 
-struct Term {
-    std::uint32_t value = 0;
-    std::string text;
-    std::size_t start = 0;  // in the line
-};
-
-struct Chain {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    std::vector<Term> terms;
-    std::vector<char> operators;  // operators[i] joins terms[i] and terms[i + 1]
-};
+using Term = ChainTerm;
+using Chain = ExpressionChain;
 
 std::string trimmedText(std::string_view line, std::size_t from, std::size_t to) {
     while (from < to && line[from] == ' ') ++from;
     while (to > from && line[to - 1] == ' ') --to;
     return std::string(line.substr(from, to - from));
-}
-
-// One expression from `position`, term by term, as the evaluator reads it.
-std::optional<Chain> readChain(AssemblyState& state, std::string_view line, std::size_t& position) {
-    Chain chain;
-    chain.start = position;
-    // As the operand parser does before each operand: a register read before
-    // must not make this expression's arithmetic look like register math.
-    state.exprRegister = false;
-    state.exprIndirect = false;
-    state.exprCop0 = false;
-    for (;;) {
-        const std::size_t termStart = position;
-        state.exprError = false;
-        const std::uint32_t value = evaluateTerm(state, line, position);
-        if (state.exprError) return std::nullopt;
-        chain.terms.push_back({value, trimmedText(line, termStart, position), termStart});
-        while (charAt(line, position) == ' ') ++position;
-        const char c = charAt(line, position);
-        if (c == '\0' || c == ',' || c == '(' || c == ')') break;
-        if (!isBinaryOperator(c)) return std::nullopt;
-        chain.operators.push_back(c);
-        ++position;
-    }
-    chain.end = position;
-    return chain;
 }
 
 struct Node {
@@ -164,16 +130,36 @@ void judgeGroups(AssemblyState& state, std::string_view line, const Chain& chain
             ++position;
         if (charAt(line, position) != '(') continue;
         ++position;
-        const auto inner = readChain(state, line, position);
+        const auto inner = readExpressionChain(state, line, position);
         if (!inner) continue;
         if (auto problem = judge(*inner, line)) problems.push_back(std::move(*problem));
         judgeGroups(state, line, *inner, problems, depth + 1);
     }
 }
 
-std::size_t operandStart(std::string_view line, std::size_t position) {
-    while (isSymbolChar(charAt(line, position))) ++position;
-    return skipDelimiters(line, position);
+// Past an operand that the parser reads as a word rather than an expression
+// (an FPU register, a control register's name, a float literal), which the
+// evaluator would take for an unknown symbol.
+std::optional<std::size_t> pastWordOperand(std::string_view line, std::size_t position,
+                                           OperandReading reading) {
+    std::size_t end = position;
+    while (isSymbolChar(charAt(line, end)) && line[end] != ',' && line[end] != '(' &&
+           line[end] != ')')
+        ++end;
+    switch (reading) {
+        case READ_FPU_REGISTER:
+            return end;
+        case READ_FPU_CONTROL:
+            if (fpuControlRegisterNumber(line.substr(position, end - position))) return end;
+            return std::nullopt;
+        case READ_FLOAT:
+            if (!startsFloatLiteral(line, position)) return std::nullopt;
+            end = floatLiteralEnd(line, position);
+            return end == std::string_view::npos ? line.size() : end;
+        case READ_EXPRESSION:
+            break;
+    }
+    return std::nullopt;
 }
 
 // Which bytes isBinaryOperator accepts, so that the scan below every
@@ -200,11 +186,14 @@ std::vector<PrecedenceProblem> findPrecedenceProblems(AssemblyState& state,
                                                       const StatementView& statement) {
     std::vector<PrecedenceProblem> problems;
     const std::string_view line = statement.line;
-    std::size_t position = operandStart(line, statement.position);
+    const OpcodeEntry& entry = OPCODES[statement.entryIndex];
+    std::size_t position = operandsStart(line, statement.position);
     if (!mayMixOperators(line, position)) return problems;
     const SavedEvaluation saved(state);
+    int slot = 1;
     while (position < line.size()) {
         const char c = line[position];
+        if (c == ',') ++slot;
         if (c == ' ' || c == ',' || c == ')') {
             ++position;
             continue;
@@ -215,7 +204,11 @@ std::vector<PrecedenceProblem> findPrecedenceProblems(AssemblyState& state,
             position = close + 1;
             continue;
         }
-        const auto chain = readChain(state, line, position);
+        if (const auto past = pastWordOperand(line, position, readingOf(entry, slot))) {
+            position = *past;
+            continue;
+        }
+        const auto chain = readExpressionChain(state, line, position);
         if (!chain) break;
         if (auto problem = judge(*chain, line)) problems.push_back(std::move(*problem));
         judgeGroups(state, line, *chain, problems, 0);

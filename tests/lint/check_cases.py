@@ -65,6 +65,40 @@ CASES = [
      {"a.asm": ORG + "        addiu t0, -1\n        andi t1, t1, $ffff\n        ori t0, t0, 65535\n"
       "        slti t0, t1, -32768\n        lui t0, $ffff\n        sll t0, t0, 31\n"
       "        lw t0, -4(sp)\n"}, [], "", 0),
+    ("truncated-immediate fires on trap immediates and a trap code that do not fit",
+     {"a.asm": ORG + "        teqi t0, 70000\n        tgeiu t1, $ffff\n        teq t0, t1, 1024\n"}, [],
+     "a.asm:2:9: warning: value 70000 ($11170) does not fit the sign-extended 16-bit field of "
+     "'teqi' (-32768..32767) and becomes 4464 ($1170); load the value into a register with "
+     "'la at, $11170' and use 'teq' [-Wtruncated-immediate]\n"
+     "a.asm:3:9: warning: value 65535 ($ffff) does not fit the sign-extended 16-bit field of "
+     "'tgeiu' (-32768..32767) and becomes -1 ($ffffffff); load the value into a register with "
+     "'la at, $ffff' and use 'tgeu' [-Wtruncated-immediate]\n"
+     "a.asm:4:9: warning: value 1024 ($400) does not fit the 10-bit trap code of 'teq' (0..1023) "
+     "and becomes 0 ($0); write a value in range [-Wtruncated-immediate]\n", 1),
+    ("truncated-immediate is silent on trap values that fit",
+     {"a.asm": ORG + "        teqi t0, -32768\n        tltiu t0, 32767\n        tne t0, t1, 1023\n"
+      "        tge t0, t1\n"}, [], "", 0),
+    # The low half of an address whose bit 15 is set, after the lui of its upper half.
+    ("truncated-immediate is silent on %lo after %hi",
+     {"a.asm": ORG + "        lui t0, %hi(data)\n        lw t1, %lo(data)(t0)\n"
+      "        lwc1 f0, %lo(data)(t0)\n        addiu t0, t0, %lo(data)\n        jr ra\n"
+      "        nop\n        org $80009000\ndata    dw 0\n"}, [], "", 0),
+    ("truncated-immediate is silent on X&$FFFF after the carried upper half of X",
+     {"a.asm": ORG + "        lui t2, (data+$8000)>16\n        addiu t2, t2, data&$FFFF\n"
+      "        lui t2, (data+$8000)>16\n        lw t3, data&$FFFF(t2)\n"
+      "        sw t3, (data+4)&$ffff(t2)\n        lui t1, %hi(data)\n        addiu t1, data&$FFFF\n"
+      "        jr ra\n        nop\n        org $80009000\ndata    dw 0\n"}, [], "", 0),
+    ("truncated-immediate fires on X&$FFFF after an upper half not carried, or a register written since",
+     {"a.asm": ORG + "        lui t2, data>16\n        addiu t2, t2, data&$FFFF\n"
+      "        lui t2, (data+$8000)>16\n        addiu t2, t2, 4\n        lw t3, data&$FFFF(t2)\n"
+      "        jr ra\n        nop\n        org $80009000\ndata    dw 0\n"}, [],
+     "a.asm:3:9: warning: value 36864 ($9000) does not fit the sign-extended 16-bit field of "
+     "'addiu' (-32768..32767) and becomes -28672 ($ffff9000); with the 'lui' before it that gives "
+     "$7fff9000, not data ($80009000); load the upper half as (data+$8000)>16 or %hi(data) "
+     "[-Wtruncated-immediate]\n"
+     "a.asm:6:9: warning: value 36864 ($9000) does not fit the sign-extended 16-bit field of 'lw' "
+     "(-32768..32767) and becomes -28672 ($ffff9000); put the address in a register first "
+     "('la at, $9000') and use an offset that fits [-Wtruncated-immediate]\n", 1),
     # li-range
     ("li-range fires on a 32-bit value",
      {"a.asm": ORG + "        li t2, $12345678\n"}, [],
@@ -85,6 +119,46 @@ CASES = [
     ("delay-slot is silent on la before the jump and li in the slot",
      {"a.asm": ORG + "        la t0, $80001234\n        jr ra\n        li t1, 5\n"
       "        j $80000400\n        nop\n"}, [], "", 0),
+    ("delay-slot fires on the FPU branches, b and bal in a delay slot",
+     {"a.asm": ORG + "here    bc1f here\n        b here\n        bal here\n        bc1tl here\n"
+      "        nop\n"}, [],
+     "a.asm:3:9: warning: 'b' stands in the delay slot of the branch or jump before it; put a "
+     "'nop' (or another instruction) between them [-Wdelay-slot]\n"
+     "a.asm:4:9: warning: 'bal' stands in the delay slot of the branch or jump before it; put a "
+     "'nop' (or another instruction) between them [-Wdelay-slot]\n"
+     "a.asm:5:9: warning: 'bc1tl' stands in the delay slot of the branch or jump before it; put "
+     "a 'nop' (or another instruction) between them [-Wdelay-slot]\n", 1),
+    ("delay-slot fires on li.s after a jump",
+     {"a.asm": ORG + "        jr ra\n        li.s f0, 1.5\n"}, [],
+     "a.asm:3:9: warning: 'li.s' is three instructions, so only its 'lui' runs in the delay slot "
+     "of the branch or jump before it; move the 'li.s' before the branch [-Wdelay-slot]\n", 1),
+    ("delay-slot is silent on one word after the FPU branches and b",
+     {"a.asm": ORG + "here    bc1t here\n        nop\n        b here\n        li t0, 1\n"
+      "        bal here\n        mov.s f0, f1\n"}, [], "", 0),
+    # delay-slot-label
+    ("delay-slot-label fires on a label at the next statement after a jump",
+     {"a.asm": ORG + "        jr ra\nnext    addiu sp, sp, -8\n        jr ra\nother:\n"
+      "; the routine after it\n\n        lw t0, 0(sp)\n        j next\ntable   dw 1\n"}, [],
+     "a.asm:3:1: warning: 'next' labels the delay slot of the 'jr' before it, so its 'addiu' runs "
+     "after the 'jr' too; put a 'nop' after the 'jr' [-Wdelay-slot-label]\n"
+     "a.asm:5:1: warning: 'other' labels the delay slot of the 'jr' before it, so its 'lw' runs "
+     "after the 'jr' too; put a 'nop' after the 'jr' [-Wdelay-slot-label]\n"
+     "a.asm:10:1: warning: 'table' labels the delay slot of the 'j' before it, so its data runs "
+     "as an instruction after the 'j'; put a 'nop' after the 'j' [-Wdelay-slot-label]\n", 1),
+    ("delay-slot-label fires through directives that emit nothing",
+     {"a.asm": ORG + "        bc1f later\n        report\n        align 4\nlater   lw t0, 0(sp)\n"}, [],
+     "a.asm:5:1: warning: 'later' labels the delay slot of the 'bc1f' before it, so its 'lw' runs "
+     "after the 'bc1f' too; put a 'nop' after the 'bc1f' [-Wdelay-slot-label]\n", 1),
+    ("delay-slot-label is silent past a filled slot, on a labelled nop, and past padding or org",
+     {"a.asm": ORG + "        jr ra\n        nop\nnext    addiu sp, sp, -8\n        j next\n"
+      "slot    nop\n        jr ra\nCONST   equ 5\n        nop\n        nop\n        b next\n"
+      "        align 16\npad     dw 0\n        b next\n        org $80001000\nfar     nop\n"},
+     [], "", 0),
+    ("delay-slot-label leaves a mnemonic in column 0 to column-label",
+     {"a.asm": ORG + "        jr ra\nnop\n        dw 0\n"}, [],
+     "a.asm:3:1: warning: 'nop' in column 0 is a label, not an instruction, and nothing is "
+     "assembled for it; indent it with a space, or write 'nop:' if a label is meant "
+     "[-Wcolumn-label]\n", 1),
     # macro-in-word
     ("macro-in-word fires on a macro name inside a string",
      {"a.asm": "#define N 5\n" + ORG + "        db \"N64\"\n"}, [],
@@ -108,6 +182,21 @@ CASES = [
     ("load-without-base is silent with a base or a small constant",
      {"a.asm": ORG + "OFFS    equ 8\n        lw t0, OFFS\n        lw t0, (t1)\n"
       "        sw t0, 16\n        lw t0, OFFS(t1)\n"}, [], "", 0),
+    ("load-without-base fires on FPU loads and stores of a label, and on %lo without its base",
+     {"a.asm": ORG + "        lwc1 f0, table\n        sdc1 f2, table\n        lw t1, %lo(table)\n"
+      "        jr ra\n        nop\ntable   dw 1, 2\n"}, [],
+     "a.asm:2:9: warning: 'lwc1' has no base register, so it uses the low 16 bits of 'table' "
+     "($80000414) off r0, address $414; write 'la at, table' and 'lwc1 f0, 0(at)' "
+     "[-Wload-without-base]\n"
+     "a.asm:3:9: warning: 'sdc1' has no base register, so it uses the low 16 bits of 'table' "
+     "($80000414) off r0, address $414; write 'la at, table' and 'sdc1 f2, 0(at)' "
+     "[-Wload-without-base]\n"
+     "a.asm:4:9: warning: 'lw' has no base register, so it uses '%lo(table)' ($414) off r0; write "
+     "'lui at, %hi(table)' and 'lw t1, %lo(table)(at)' [-Wload-without-base]\n", 1),
+    ("load-without-base is silent on FPU loads and stores with a base or a small constant",
+     {"a.asm": ORG + "OFFS    equ 8\n        lwc1 f0, (t1)\n        lwc1 f0, OFFS\n"
+      "        ldc1 f2, OFFS(t1)\n        lui t0, %hi(table)\n        swc1 f4, %lo(table)(t0)\n"
+      "        jr ra\n        nop\ntable   dw 1, 2\n"}, [], "", 0),
     # jalr-order
     ("jalr-order fires on GNU's order",
      {"a.asm": ORG + "        jalr ra, t9\n        nop\n"}, [],
@@ -134,6 +223,17 @@ CASES = [
     ("precedence is silent where both readings agree",
      {"a.asm": ORG + "        addiu t0, 3*4+2\n        addiu t0, 2+(3*4)\n        dw 1+2+3, 8/2*2\n"
       "        lw t0, 4*2+1(sp)\n"}, [], "", 0),
+    ("precedence reads past FPU registers and float literals",
+     {"a.asm": ORG + "        lwc1 f0, 2+3*4(t0)\n        float 1.5e-3, 2+3*4\n"}, [],
+     "a.asm:2:18: warning: '2+3*4' is worked out strictly left to right as (2+3)*4 = 20 ($14), "
+     "not as C's precedence would give (14 ($e)); write (2+3)*4 or 2+(3*4) to say which is "
+     "meant [-Wprecedence]\n"
+     "a.asm:3:23: warning: '2+3*4' is worked out strictly left to right as (2+3)*4 = 20 ($14), "
+     "not as C's precedence would give (14 ($e)); write (2+3)*4 or 2+(3*4) to say which is "
+     "meant [-Wprecedence]\n", 1),
+    ("precedence is silent on float literals with signed exponents",
+     {"a.asm": ORG + "        float 1.0e-5, -2.5e+3, 3*4+2\n        li.s f0, -1.5e-2\n"
+      "        ctc1 t0, fcsr\n        swc1 f2, 4*2+1(sp)\n"}, [], "", 0),
     # misaligned-code
     ("misaligned-code fires once after an odd run of data",
      {"a.asm": ORG + "        db 1, 2, 3\n        jr ra\n        nop\n"}, [],
@@ -141,6 +241,10 @@ CASES = [
      "before it with 'dcb 1, 0' [-Wmisaligned-code]\n", 1),
     ("misaligned-code is silent after whole words of data",
      {"a.asm": ORG + "        db 1, 2, 3, 4\n        dh 5, 6\n        jr ra\n        nop\n"}, [], "", 0),
+    ("misaligned-code counts li.s as code",
+     {"a.asm": ORG + "        db 1\n        li.s f0, 1.0\n"}, [],
+     "a.asm:3:9: warning: instruction at $80000401 is not on a 4-byte boundary; pad the data "
+     "before it with 'dcb 3, 0' [-Wmisaligned-code]\n", 1),
     # boot-load-size
     ("boot-load-size fires with -r on a program over 1 MB",
      {"a.asm": ORG + "        dcb $100001, 0\n"}, ["-r"],
@@ -152,10 +256,42 @@ CASES = [
     ("boot-load-size needs -r",
      {"a.asm": ORG + "        dcb $100001, 0\n"}, [], "", 0),
 
+    # extension
+    ("extension is off unless asked for",
+     {"a.asm": ORG + "HIGH    equ %hi(table)\n        lui t0, HIGH\n        lw t1, %lo(table)(t0)\n"
+      "        add.s f0, f1, f2\n        b table\n        nop\ntable   float 1.5\n"}, [], "", 0),
+    ("extension fires with -Wextension on every word and %hi or %lo term beyond the base language",
+     {"a.asm": ORG + "HIGH    equ %hi(table)\n        lui t0, HIGH\n        lw t1, %LO(table)(t0)\n"
+      "        add.s f0, f1, f2\n        teq t0, t1\n        tlbp\n        dmfc0 t0, status\n"
+      "        ddivu t0, t1\n        bal here\n        nop\nhere    align 8\n"
+      "table   float 1.5\n        double -2.5\n        li.s f4, 0.5\n"
+      "        addiu t0, t0, 4\n        db \"%hi(x)\", 10%10\n"}, ["-Wextension"],
+     "a.asm:2:13: warning: %hi is beyond the base language [-Wextension]\n"
+     "a.asm:4:16: warning: %lo is beyond the base language [-Wextension]\n"
+     "a.asm:5:9: warning: 'add.s' is beyond the base language [-Wextension]\n"
+     "a.asm:6:9: warning: 'teq' is beyond the base language [-Wextension]\n"
+     "a.asm:7:9: warning: 'tlbp' is beyond the base language [-Wextension]\n"
+     "a.asm:8:9: warning: 'dmfc0' is beyond the base language [-Wextension]\n"
+     "a.asm:9:9: warning: 'ddivu' is beyond the base language [-Wextension]\n"
+     "a.asm:10:9: warning: 'bal' is beyond the base language [-Wextension]\n"
+     "a.asm:12:9: warning: 'align' is beyond the base language [-Wextension]\n"
+     "a.asm:13:9: warning: 'float' is beyond the base language [-Wextension]\n"
+     "a.asm:14:9: warning: 'double' is beyond the base language [-Wextension]\n"
+     "a.asm:15:9: warning: 'li.s' is beyond the base language [-Wextension]\n", 1),
+    ("extension is silent on the base language with -Wextension",
+     {"a.asm": ORG + "        lui t0, (table+$8000)>16\n        lw t1, table&$FFFF(t0)\n"
+      "        dw 10%4, %1010\n        jr ra\n        nop\ntable   dw 1\n"}, ["-Wextension"],
+     "", 0),
+
     # Controls.
     ("-Wno-NAME turns a check off",
      {"a.asm": ORG + "        li t2, $12345678\n        jalr ra, t9\n        nop\n"},
      ["-Wno-li-range", "-Wno-jalr-order"], "", 0),
+    ("the last of -WNAME and -Wno-NAME wins",
+     {"a.asm": ORG + "        b here\n        li t2, $12345678\nhere    nop\n"},
+     ["-Wextension", "-Wno-extension", "-Wno-li-range", "-Wli-range"],
+     "a.asm:3:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
     ("an allow comment on the line or the line before silences one place",
      {"a.asm": ORG + "        li t2, $12345678 ; lint: allow li-range\n"
       "        ; lint: allow li-range, jalr-order\n        li t2, $12345678\n"
@@ -203,10 +339,10 @@ CASES = [
     ("an unknown check is a bad command line",
      {"a.asm": ORG}, ["a.asm", "-Wno-everything"],
      "vortel-lint: error: unknown check 'everything'\n"
-     "usage: vortel-lint <asm file> [-r] [-Wno-NAME]...\n", 2),
+     "usage: vortel-lint <asm file> [-r] [-WNAME | -Wno-NAME]...\n", 2),
     ("no source is a bad command line",
      {"a.asm": ORG}, ["!", "-r"],
-     "vortel-lint: error: no source file given\nusage: vortel-lint <asm file> [-r] [-Wno-NAME]...\n",
+     "vortel-lint: error: no source file given\nusage: vortel-lint <asm file> [-r] [-WNAME | -Wno-NAME]...\n",
      2),
     ("an include that cannot be found ends the run, its scratch files removed",
      {"a.asm": ORG + "#include missing.inc\n        li t2, $12345678\n"}, [],
