@@ -128,6 +128,7 @@ PassLoopResult runPassLoop(const RunOptions& options, AssemblyState& state,
         std::uint32_t pc = 0;
         state.allKnown = true;
         state.pcKnown = true;
+        state.instructionSet = InstructionSet::Cpu;
         previousCount = state.uncertaintyCount;
         state.uncertaintyCount = 0;
         result.totalLines = 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The R4300i instructions and the everyday words that the base language lacks:
 // the last divide, traps, TLB access, 64-bit COP0 moves, the unconditional
-// branches, and the alignment and float data directives.
+// branches, the alignment and float data directives, and the switches
+// between the CPU's and the RSP's instruction sets.
 
 #include <array>
 
@@ -10,7 +11,7 @@
 namespace vortel {
 
 // Directive slots after the base language's 17 (see DIRECTIVE_HANDLERS).
-inline constexpr std::array<OpcodeEntry, 25> CPU_EXTENSION_TABLE{{
+inline constexpr std::array<OpcodeEntry, 27> CPU_EXTENSION_TABLE{{
     {"ddivu ", 0x0000001F, 2, {KIND_RS, KIND_RT, KIND_NONE, KIND_NONE}, OPF_EXTENSION},
     {"tge ", 0x00000030, 3, {KIND_RS, KIND_RT, KIND_TRAP_CODE, KIND_NONE}, OPF_OPTIONAL_LAST | OPF_EXTENSION},
     {"tgeu ", 0x00000031, 3, {KIND_RS, KIND_RT, KIND_TRAP_CODE, KIND_NONE}, OPF_OPTIONAL_LAST | OPF_EXTENSION},
@@ -36,6 +37,8 @@ inline constexpr std::array<OpcodeEntry, 25> CPU_EXTENSION_TABLE{{
     {"float ", 0x00000012, 0, {KIND_FLOAT, KIND_FLOAT, KIND_FLOAT, KIND_FLOAT}, OPF_DIRECTIVE_LIST | OPF_EXTENSION},
     {"double ", 0x00000013, 0, {KIND_FLOAT, KIND_FLOAT, KIND_FLOAT, KIND_FLOAT}, OPF_DIRECTIVE_LIST | OPF_EXTENSION},
     {"li.s ", 0x00000014, 2, {KIND_FD, KIND_FLOAT, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE | OPF_EXTENSION},
+    {"rsp ", 0x00000015, 0, {KIND_NONE, KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE | OPF_EXTENSION},
+    {"cpu ", 0x00000016, 0, {KIND_NONE, KIND_NONE, KIND_NONE, KIND_NONE}, OPF_DIRECTIVE | OPF_EXTENSION},
 }};
 
 }  // namespace vortel

@@ -11,7 +11,8 @@ const std::array<DirectiveHandler, DIRECTIVE_SLOTS> DIRECTIVE_HANDLERS = {
     directiveMove,   directiveObj,    directiveObjend, directiveReport, directiveOffset,
     directiveAssert, directiveWatch,
     // Beyond the base language.
-    directiveAlign,  directiveFloat, directiveDouble,  directiveLiS,
+    directiveAlign,  directiveFloat, directiveDouble,  directiveLiS,    directiveRsp,
+    directiveCpu,
 };
 
 }  // namespace vortel

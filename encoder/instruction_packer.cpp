@@ -23,6 +23,30 @@ bool hasFlags(const OpcodeEntry& entry, OpcodeFlags flags) {
     return (entry.flags & flags) == flags;
 }
 
+// A vector register's element goes to a field of its own; a slot without one
+// takes no element.
+DiagnosticCode packVector(const OperandKindInfo& field, std::uint32_t value, std::uint32_t& word) {
+    const std::uint32_t element = value >> VECTOR_ELEMENT_SHIFT;
+    if (field.elementShift == 0) {
+        if (element != 0) return DIAG_ELEMENT_NOT_ALLOWED;
+    } else {
+        word |= element << field.elementShift;
+    }
+    word |= (value & field.mask) << field.shift;
+    return DIAG_OK;
+}
+
+// A byte offset that must be a whole number of units, -64 to 63 of them.
+DiagnosticCode packScaledOffset(const OperandKindInfo& field, std::uint32_t value,
+                                std::uint32_t& word) {
+    const unsigned unitShift = field.offsetScale - 1u;
+    const auto offset = static_cast<std::int32_t>(value);
+    const std::int32_t unit = 1 << unitShift;
+    if (offset % unit != 0 || offset < -64 * unit || offset > 63 * unit) return field.outOfRange;
+    word |= (static_cast<std::uint32_t>(offset / unit) & field.mask) << field.shift;
+    return DIAG_OK;
+}
+
 constexpr std::int32_t BRANCH_MIN = -32768;
 constexpr std::int32_t BRANCH_MAX = 32767;
 
@@ -55,6 +79,13 @@ PackedWord packInstruction(const OpcodeEntry& entry, const OperandList& operands
         if (operands.type[i] != field.type) return {0, DIAG_WRONG_PARAMETER_TYPE};
         std::uint32_t value = operands.value[i];
         if (value > field.limit) return {0, field.outOfRange};
+        if (field.type == OPERAND_VECTOR || field.offsetScale != 0) {
+            const DiagnosticCode code = field.offsetScale != 0
+                                            ? packScaledOffset(field, value, packed.word)
+                                            : packVector(field, value, packed.word);
+            if (code != DIAG_OK) return {0, code};
+            continue;
+        }
         if (branch && field.type == OPERAND_NUMBER) {
             // Addresses wrap modulo 2^32, so the distance is read as signed 32 bits.
             const auto distance = static_cast<std::int32_t>(value - (pc + 4));

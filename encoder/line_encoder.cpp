@@ -36,6 +36,8 @@ constexpr bool keywordsShareTheInitial() {
 }
 static_assert(keywordsShareTheInitial());
 
+constexpr unsigned RSP_WINDOW_BITS = 12;
+
 // The result of a statement that got through: the watch hit is reported last.
 DiagnosticCode finish(bool watchHit) { return watchHit ? DIAG_WATCH_HIT : DIAG_OK; }
 
@@ -62,6 +64,19 @@ constexpr auto READS_OWN_SLOTS = [] {
     return reads;
 }();
 
+// The RSP's program counter has 12 bits: a jump or branch lands in the 4 KB
+// window of the instruction itself, whatever its target's upper bits say.
+bool leavesRspWindow(const OpcodeEntry& entry, const OperandList& operands, std::uint32_t pc) {
+    const bool jump = (entry.flags & OPF_JUMP_TARGET) != 0;
+    const bool branch = (entry.flags & OPF_PC_RELATIVE) != 0;
+    if (!jump && !branch) return false;
+    for (int i = 1; i <= operands.count && i <= static_cast<int>(MAX_OPERAND_FIELDS); ++i) {
+        if (OPERAND_KINDS[entry.operandKinds[i - 1]].type != OPERAND_NUMBER) continue;
+        return (operands.value[i] >> RSP_WINDOW_BITS) != (pc >> RSP_WINDOW_BITS);
+    }
+    return false;
+}
+
 bool countAccepted(const OpcodeEntry& entry, int count) {
     if (count == entry.operandCount) return true;
     if (entry.flags & OPF_VARIABLE_COUNT) return true;
@@ -87,8 +102,9 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
             if (match.matched) return keyword.handler(state, line, match.end);
         }
     }
-    const auto found = lookupOpcode(line, position);
+    const auto found = lookupOpcode(line, position, state.instructionSet);
     if (!found) return DIAG_UNKNOWN_INSTRUCTION;
+    if (found->notOnRsp) return DIAG_NOT_ON_RSP;
     const OpcodeEntry& entry = OPCODES[found->index];
     const bool watchHit = state.watchEnabled && pc == state.watchAddress;
     const bool directive = (entry.flags & OPF_DIRECTIVE) != 0;
@@ -118,6 +134,8 @@ DiagnosticCode encodeLine(AssemblyState& state, std::uint32_t& pc, std::string_v
     }
     const PackedWord packed = packInstruction(entry, operands, pc);
     if (packed.code != DIAG_OK) return packed.code;
+    if (state.instructionSet == InstructionSet::Rsp && leavesRspWindow(entry, operands, pc))
+        return DIAG_OUTSIDE_RSP_WINDOW;
     output.writeWordBigEndian(packed.word);
     pc += 4;
     encoded.written = true;

@@ -167,6 +167,18 @@ DiagnosticCode directiveAssert(AssemblyState& state, const OperandList& operands
     return DIAG_ASSERT_FAILED;
 }
 
+DiagnosticCode directiveRsp(AssemblyState& state, const OperandList&, std::uint32_t&, bool,
+                            OutputFile&) {
+    state.instructionSet = InstructionSet::Rsp;
+    return DIAG_OK;
+}
+
+DiagnosticCode directiveCpu(AssemblyState& state, const OperandList&, std::uint32_t&, bool,
+                            OutputFile&) {
+    state.instructionSet = InstructionSet::Cpu;
+    return DIAG_OK;
+}
+
 DiagnosticCode directiveWatch(AssemblyState& state, const OperandList& operands, std::uint32_t&,
                               bool, OutputFile&) {
     if (!bothKnown(state)) return DIAG_OK;

@@ -32,6 +32,11 @@ DiagnosticCode directiveAssert(AssemblyState& state, const OperandList& operands
 // Beyond the base language: "li.s fd, value" through the at register.
 DiagnosticCode directiveLiS(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
                             bool certain, OutputFile& output);
+// Beyond the base language: the instruction set of the statements that follow.
+DiagnosticCode directiveRsp(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
+                            bool certain, OutputFile& output);
+DiagnosticCode directiveCpu(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
+                            bool certain, OutputFile& output);
 DiagnosticCode directiveWatch(AssemblyState& state, const OperandList& operands,
                               std::uint32_t& pc, bool certain, OutputFile& output);
 

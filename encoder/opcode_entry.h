@@ -35,6 +35,20 @@ enum OperandKind : std::uint8_t {
     KIND_FCR,        // FPU control register, bits 15-11, never masked
     KIND_TRAP_CODE,  // trap code, bits 15-6
     KIND_FLOAT,      // float literal or integer expression (data, li.s)
+    // The RSP's vector unit and its COP0.
+    KIND_VD,         // vector register, bits 10-6
+    KIND_VS,         // vector register, bits 15-11
+    KIND_VT,         // vector register, bits 20-16, element bits 24-21
+    KIND_VD_LANE,    // vector register, bits 10-6, lane bits 15-11 (vrcp and the like)
+    KIND_VT_BYTE,    // vector register, bits 20-16, byte element bits 10-7 (loads, stores)
+    KIND_VS_BYTE,    // vector register, bits 15-11, byte element bits 10-7 (mfc2, mtc2)
+    KIND_VCR,        // vector control register, bits 15-11, never masked
+    KIND_RSP_C0REG,  // RSP COP0 register, bits 15-11, never masked
+    KIND_VOFFSET_1,  // vector load/store byte offset in units of 1 to 16 bytes,
+    KIND_VOFFSET_2,  // bits 6-0, a signed count of units
+    KIND_VOFFSET_4,
+    KIND_VOFFSET_8,
+    KIND_VOFFSET_16,
     KIND_COUNT
 };
 
@@ -44,6 +58,10 @@ enum OperandReading : std::uint8_t {
     READ_FPU_REGISTER,  // only the names f0 to f31
     READ_FPU_CONTROL,   // fir, fcr0, fcsr, fcr31, or an expression
     READ_FLOAT,         // a float literal, or an expression
+    READ_VECTOR,        // v0 to v31 with an optional element ([0q], [2h], [5], [5w])
+    READ_VECTOR_BYTE,   // v0 to v31 with an optional byte element ([0] to [15])
+    READ_VECTOR_CONTROL,  // vco, vcc, vce, or an expression
+    READ_RSP_COP0,      // sp_status and the other RSP COP0 names, or an expression
 };
 
 // Sixteen bytes, so that the packer finds a kind's row with one shift.
@@ -56,6 +74,12 @@ struct OperandKindInfo {
     // most kinds mask every value, and their limit is never exceeded.
     std::uint32_t limit = UINT32_MAX;
     DiagnosticCode outOfRange = DIAG_OK;
+    // A vector operand carries its element above the register number; nonzero:
+    // the element's field starts here, zero: the slot takes no element.
+    std::uint8_t elementShift = 0;
+    // Nonzero: the value is a byte offset counted in units of 2^(n-1) bytes,
+    // which must be a whole number of units from -64 to 63 (else outOfRange).
+    std::uint8_t offsetScale = 0;
 };
 static_assert(sizeof(OperandKindInfo) == 16);
 
@@ -78,6 +102,25 @@ inline constexpr std::array<OperandKindInfo, KIND_COUNT> OPERAND_KINDS{{
     {OPERAND_NUMBER, READ_FPU_CONTROL, 11, 0x1F, 0x1F, DIAG_FPU_CONTROL_RANGE}, // KIND_FCR
     {OPERAND_NUMBER, READ_EXPRESSION, 6, 0x3FF},                                // KIND_TRAP_CODE
     {OPERAND_NUMBER, READ_FLOAT, 0, 0xFFFFFFFF},                                // KIND_FLOAT
+    {OPERAND_VECTOR, READ_VECTOR, 6, 0x1F},                                     // KIND_VD
+    {OPERAND_VECTOR, READ_VECTOR, 11, 0x1F},                                    // KIND_VS
+    {OPERAND_VECTOR, READ_VECTOR, 16, 0x1F, UINT32_MAX, DIAG_OK, 21},           // KIND_VT
+    {OPERAND_VECTOR, READ_VECTOR, 6, 0x1F, UINT32_MAX, DIAG_OK, 11},            // KIND_VD_LANE
+    {OPERAND_VECTOR, READ_VECTOR_BYTE, 16, 0x1F, UINT32_MAX, DIAG_OK, 7},       // KIND_VT_BYTE
+    {OPERAND_VECTOR, READ_VECTOR_BYTE, 11, 0x1F, UINT32_MAX, DIAG_OK, 7},       // KIND_VS_BYTE
+    // KIND_VCR
+    {OPERAND_NUMBER, READ_VECTOR_CONTROL, 11, 0x1F, 2, DIAG_VECTOR_CONTROL_RANGE},
+    {OPERAND_NUMBER, READ_RSP_COP0, 11, 0x1F, 15, DIAG_RSP_COP0_RANGE},         // KIND_RSP_C0REG
+    // KIND_VOFFSET_1
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x7F, UINT32_MAX, DIAG_VECTOR_OFFSET_1, 0, 1},
+    // KIND_VOFFSET_2
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x7F, UINT32_MAX, DIAG_VECTOR_OFFSET_2, 0, 2},
+    // KIND_VOFFSET_4
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x7F, UINT32_MAX, DIAG_VECTOR_OFFSET_4, 0, 3},
+    // KIND_VOFFSET_8
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x7F, UINT32_MAX, DIAG_VECTOR_OFFSET_8, 0, 4},
+    // KIND_VOFFSET_16
+    {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x7F, UINT32_MAX, DIAG_VECTOR_OFFSET_16, 0, 5},
 }};
 
 constexpr std::size_t MAX_OPERAND_FIELDS = 4;
@@ -95,6 +138,7 @@ constexpr OpcodeFlags OPF_DIRECTIVE = 0x40;         // baseOpcode is a handler s
 constexpr OpcodeFlags OPF_IMMEDIATE = 0x80;
 constexpr OpcodeFlags OPF_OPTIONAL_LAST = 0x100;  // the last operand may be left out
 constexpr OpcodeFlags OPF_EXTENSION = 0x200;      // beyond the base language
+constexpr OpcodeFlags OPF_RSP = 0x400;            // only in RSP mode
 
 // Combinations that keep the table's rows on one line each.
 constexpr OpcodeFlags OPF_BRANCH = OPF_IMMEDIATE | OPF_PC_RELATIVE;

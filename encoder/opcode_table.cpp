@@ -53,27 +53,73 @@ struct WordIndex {
     std::array<std::uint16_t, SLOTS> entries{};
 };
 
-constexpr WordIndex buildWordIndex() {
+constexpr void addRow(WordIndex& index, std::size_t row) {
+    const NameKey key = packedName(OPCODES[row]);
+    std::size_t at = slotOf(key);
+    while (!index.keys[at].empty() && !(index.keys[at] == key)) at = (at + 1) & (SLOTS - 1);
+    // A name met again keeps its first row, as the row-by-row lookup would.
+    if (index.keys[at] == key) return;
+    index.keys[at] = key;
+    index.entries[at] = static_cast<std::uint16_t>(row);
+}
+
+constexpr bool isRspRow(std::size_t row) { return (OPCODES[row].flags & OPF_RSP) != 0; }
+
+// The CPU's words, without the RSP's rows.
+constexpr WordIndex buildCpuIndex() {
     WordIndex index;
-    for (std::size_t i = 0; i < OPCODES.size(); ++i) {
-        const NameKey key = packedName(OPCODES[i]);
-        std::size_t at = slotOf(key);
-        while (!index.keys[at].empty() && !(index.keys[at] == key)) at = (at + 1) & (SLOTS - 1);
-        // A name met again keeps its first row, as the row-by-row lookup would.
-        if (index.keys[at] == key) continue;
-        index.keys[at] = key;
-        index.entries[at] = static_cast<std::uint16_t>(i);
-    }
+    for (std::size_t row = 0; row < OPCODES.size(); ++row)
+        if (!isRspRow(row)) addRow(index, row);
     return index;
 }
 
-constexpr WordIndex WORD_INDEX = buildWordIndex();
+// The RSP's rows first, so that its mfc0 and mtc0 win, then every other word,
+// so that the words the RSP lacks are still recognised and refused by name.
+constexpr WordIndex buildRspIndex() {
+    WordIndex index;
+    for (std::size_t row = 0; row < OPCODES.size(); ++row)
+        if (isRspRow(row)) addRow(index, row);
+    for (std::size_t row = 0; row < OPCODES.size(); ++row)
+        if (!isRspRow(row)) addRow(index, row);
+    return index;
+}
+
+constexpr WordIndex CPU_INDEX = buildCpuIndex();
+constexpr WordIndex RSP_INDEX = buildRspIndex();
+
+constexpr std::string_view rowName(std::size_t row) {
+    return OPCODES[row].name.substr(0, OPCODES[row].name.size() - 1);
+}
+
+constexpr auto RSP_ACCEPTS = [] {
+    std::array<bool, OPCODES.size()> accepts{};
+    for (std::size_t row = 0; row < OPCODES.size(); ++row) {
+        accepts[row] = isRspRow(row);
+        for (const std::string_view word : RSP_SCALAR_WORDS)
+            if (rowName(row) == word) accepts[row] = true;
+    }
+    return accepts;
+}();
+
+constexpr bool everyRspWordIsARow() {
+    for (const std::string_view word : RSP_SCALAR_WORDS) {
+        bool found = false;
+        for (std::size_t row = 0; row < OPCODES.size(); ++row)
+            if (rowName(row) == word) found = true;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(everyRspWordIsARow());
 
 }  // namespace
 
 // A name ending in its blank matches exactly when it equals the folded run of
 // name characters at `position`, so the run is looked up whole.
-std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t position) {
+bool acceptedOnRsp(std::size_t index) { return index < RSP_ACCEPTS.size() && RSP_ACCEPTS[index]; }
+
+std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t position,
+                                        InstructionSet set) {
     NameKey key;
     std::size_t end = position;
     // Most names fit the first word; only longer ones fill the second.
@@ -88,8 +134,12 @@ std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t posit
                         << (8 * (end - position - 8));
         if (end < line.size() && isSymbolChar(line[end])) return std::nullopt;  // longer than any name
     }
-    for (std::size_t at = slotOf(key); !WORD_INDEX.keys[at].empty(); at = (at + 1) & (SLOTS - 1))
-        if (WORD_INDEX.keys[at] == key) return OpcodeMatch{WORD_INDEX.entries[at], end};
+    const WordIndex& index = set == InstructionSet::Rsp ? RSP_INDEX : CPU_INDEX;
+    for (std::size_t at = slotOf(key); !index.keys[at].empty(); at = (at + 1) & (SLOTS - 1)) {
+        if (!(index.keys[at] == key)) continue;
+        const std::size_t row = index.entries[at];
+        return OpcodeMatch{row, end, set == InstructionSet::Rsp && !RSP_ACCEPTS[row]};
+    }
     return std::nullopt;
 }
 

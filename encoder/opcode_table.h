@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "encoder/opcode_entry.h"
+#include "symbols/assembly_state.h"
 
 namespace vortel {
 
@@ -149,6 +150,7 @@ static_assert(OPCODE_TABLE.size() == 124);
 
 #include "encoder/cpu_extension_table.h"
 #include "encoder/fpu_table.h"
+#include "encoder/rsp_table.h"
 
 namespace vortel {
 
@@ -167,7 +169,8 @@ constexpr auto joinTables(const std::array<OpcodeEntry, Sizes>&... tables) {
 // Every row the assembler knows: the base table first, so its indices and its
 // first-match order stand, then the extensions. Indices returned by
 // lookupOpcode are indices into this array.
-inline constexpr auto OPCODES = detail::joinTables(OPCODE_TABLE, CPU_EXTENSION_TABLE, FPU_TABLE);
+inline constexpr auto OPCODES =
+    detail::joinTables(OPCODE_TABLE, CPU_EXTENSION_TABLE, FPU_TABLE, RSP_TABLE);
 
 constexpr bool extensionsAreMarked() {
     for (std::size_t i = 0; i < OPCODES.size(); ++i)
@@ -176,12 +179,32 @@ constexpr bool extensionsAreMarked() {
 }
 static_assert(extensionsAreMarked());
 
+// The words that RSP mode accepts besides its own rows: the RSP's scalar
+// instructions, the pseudo-instructions made of them, and the directives.
+inline constexpr auto RSP_SCALAR_WORDS = std::to_array<std::string_view>({
+    "add", "addi", "addiu", "addu", "and", "andi", "sub", "subu", "or", "ori", "xor", "xori",
+    "nor", "slt", "slti", "sltiu", "sltu", "sll", "srl", "sra", "sllv", "srlv", "srav", "lui",
+    "lb", "lbu", "lh", "lhu", "lw", "sb", "sh", "sw", "j", "jal", "jr", "jalr", "beq", "bne",
+    "bgez", "bgtz", "blez", "bltz", "bgezal", "bltzal", "break", "nop", "li", "la", "move",
+    "beqz", "bnez", "b", "bal",
+    // Every directive but li.s, which is an FPU word.
+    "db", "dh", "dw", "dcb", "dch", "dcw", "incbin", "org", "obj", "objend", "report", "offset",
+    "assert", "watch", "align", "float", "double", "rsp", "cpu"});
+
+// True when RSP mode takes the row: one of its own, or one named above.
+bool acceptedOnRsp(std::size_t index);
+
 struct OpcodeMatch {
     std::size_t index = 0;
     std::size_t end = 0;  // the delimiter that ended the word
+    bool notOnRsp = false;  // a word of the CPU that RSP mode refuses
 };
 
-// The first entry whose name is the whole word at `position`, in any letter case.
-std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t position);
+// The first entry whose name is the whole word at `position`, in any letter
+// case. In RSP mode the RSP's rows come first, and the CPU's words that the
+// RSP lacks are found with notOnRsp set; in CPU mode the RSP's rows are not
+// there at all.
+std::optional<OpcodeMatch> lookupOpcode(std::string_view line, std::size_t position,
+                                        InstructionSet set = InstructionSet::Cpu);
 
 }  // namespace vortel

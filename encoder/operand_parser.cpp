@@ -103,17 +103,6 @@ DiagnosticCode parseFpuRegister(std::string_view line, std::size_t& position,
     return DIAG_OK;
 }
 
-// A control register's name; false leaves the operand to the expression reader,
-// and the packer checks the number it gives.
-bool parseFpuControlName(std::string_view line, std::size_t& position, OperandList& operands) {
-    const std::size_t end = nameEnd(line, position);
-    const auto number = fpuControlRegisterNumber(line.substr(position, end - position));
-    if (!number) return false;
-    storeOperand(operands, *number, OPERAND_NUMBER, position);
-    position = end;
-    return true;
-}
-
 // A float literal keeps its text for the directive that converts it; false
 // leaves any other value to the expression reader.
 bool parseFloatLiteral(std::string_view line, std::size_t& position, OperandList& operands,
@@ -130,6 +119,42 @@ bool parseFloatLiteral(std::string_view line, std::size_t& position, OperandList
     return true;
 }
 
+// A vector register with its element in brackets, all one token since '['
+// and ']' are name characters.
+DiagnosticCode parseVector(std::string_view line, std::size_t& position, OperandList& operands,
+                           bool byteElement) {
+    const std::size_t end = nameEnd(line, position);
+    const std::string_view token = line.substr(position, end - position);
+    const std::size_t bracket = token.find('[');
+    const auto number = vectorRegisterNumber(token.substr(0, bracket));
+    if (!number) return DIAG_VECTOR_REGISTER_EXPECTED;
+    std::uint32_t element = 0;
+    if (bracket != std::string_view::npos) {
+        const DiagnosticCode bad = byteElement ? DIAG_BAD_BYTE_ELEMENT : DIAG_BAD_VECTOR_ELEMENT;
+        if (token.back() != ']' || token.size() < bracket + 2) return bad;
+        const std::string_view inside = token.substr(bracket + 1, token.size() - bracket - 2);
+        const auto found = byteElement ? byteElementNumber(inside) : vectorElementNumber(inside);
+        if (!found) return bad;
+        element = *found;
+    }
+    storeOperand(operands, *number | (element << VECTOR_ELEMENT_SHIFT), OPERAND_VECTOR, position);
+    position = end;
+    return DIAG_OK;
+}
+
+// A register of a name table given by `lookup`; false leaves the operand to
+// the expression reader, and the packer checks the number it gives.
+template <typename Lookup>
+bool parseNamedNumber(std::string_view line, std::size_t& position, OperandList& operands,
+                      Lookup lookup) {
+    const std::size_t end = nameEnd(line, position);
+    const auto number = lookup(line.substr(position, end - position));
+    if (!number) return false;
+    storeOperand(operands, *number, OPERAND_NUMBER, position);
+    position = end;
+    return true;
+}
+
 OperandReading readingFor(const OperandKinds* kinds, int index) {
     if (kinds == nullptr) return READ_EXPRESSION;
     const auto slot = static_cast<std::size_t>(std::min<int>(index, MAX_OPERAND_FIELDS) - 1);
@@ -143,8 +168,18 @@ OperandReading readingFor(const OperandKinds* kinds, int index) {
                                         DiagnosticCode& code) {
     switch (reading) {
         case READ_FPU_REGISTER: code = parseFpuRegister(line, position, operands); return true;
-        case READ_FPU_CONTROL: code = DIAG_OK; return parseFpuControlName(line, position, operands);
+        case READ_FPU_CONTROL:
+            code = DIAG_OK;
+            return parseNamedNumber(line, position, operands, fpuControlRegisterNumber);
         case READ_FLOAT: return parseFloatLiteral(line, position, operands, code);
+        case READ_VECTOR: code = parseVector(line, position, operands, false); return true;
+        case READ_VECTOR_BYTE: code = parseVector(line, position, operands, true); return true;
+        case READ_VECTOR_CONTROL:
+            code = DIAG_OK;
+            return parseNamedNumber(line, position, operands, vectorControlRegisterNumber);
+        case READ_RSP_COP0:
+            code = DIAG_OK;
+            return parseNamedNumber(line, position, operands, rspCop0RegisterNumber);
         case READ_EXPRESSION: break;
     }
     return false;

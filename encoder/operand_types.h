@@ -15,6 +15,11 @@ enum OperandType : std::uint16_t {
     // literal, which keeps its text like a string until a directive converts it.
     OPERAND_FPU_REGISTER = 5,
     OPERAND_FLOAT = 6,
+    // A vector register of the RSP, its element above the register number.
+    OPERAND_VECTOR = 7,
 };
+
+// Where a vector operand's element starts in its value, above the register.
+constexpr unsigned VECTOR_ELEMENT_SHIFT = 5;
 
 }  // namespace vortel

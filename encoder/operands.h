@@ -39,7 +39,7 @@ struct OperandList {
 using DirectiveHandler = DiagnosticCode (*)(AssemblyState& state, const OperandList& operands,
                                             std::uint32_t& pc, bool certain, OutputFile& output);
 
-constexpr int DIRECTIVE_SLOTS = 21;
+constexpr int DIRECTIVE_SLOTS = 23;
 
 // Slot numbers are those of the opcode table's directive entries.
 extern const std::array<DirectiveHandler, DIRECTIVE_SLOTS> DIRECTIVE_HANDLERS;

@@ -19,6 +19,10 @@ struct ExpressionLog {
     bool readAllKnown = false;           // register arithmetic consulted allKnown
 };
 
+// Which processor the statements are for: the CPU, or the RSP in which the
+// vector unit's words count and only part of the scalar set is there.
+enum class InstructionSet : std::uint8_t { Cpu, Rsp };
+
 struct AssemblyState {
     Diagnostics diagnostics{&std::cout};  // the console and the run's warning count
 
@@ -34,6 +38,8 @@ struct AssemblyState {
     std::uint32_t objReturnPc = 0;
     std::uint32_t objStartPc = 0;
     bool objSavedPcKnown = false;
+
+    InstructionSet instructionSet = InstructionSet::Cpu;  // every pass starts on the CPU
 
     bool watchEnabled = false;
     std::uint32_t watchAddress = 0;

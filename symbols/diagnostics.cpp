@@ -12,7 +12,7 @@ struct DiagnosticEntry {
     const char* message;
 };
 
-constexpr std::array<DiagnosticEntry, 38> DIAGNOSTIC_TABLE{{
+constexpr std::array<DiagnosticEntry, 51> DIAGNOSTIC_TABLE{{
     {0, DIAGNOSTIC_SILENT, ""},
     {1, DIAGNOSTIC_ERROR, "Unknown instruction.\n"},
     {2, DIAGNOSTIC_ERROR, "Too many parameters.\n"},
@@ -51,6 +51,19 @@ constexpr std::array<DiagnosticEntry, 38> DIAGNOSTIC_TABLE{{
     {42, DIAGNOSTIC_ERROR, "Alignment must be a power of two from 2 to 65536.\n"},
     {43, DIAGNOSTIC_ERROR, "Malformed float literal.\n"},
     {44, DIAGNOSTIC_ERROR, "Float value out of range.\n"},
+    {45, DIAGNOSTIC_ERROR, "Vector register expected (v0 to v31).\n"},
+    {46, DIAGNOSTIC_ERROR, "Vector element must be [0q], [1q], [0h] to [3h], or [0] to [7].\n"},
+    {47, DIAGNOSTIC_ERROR, "Byte element must be [0] to [15].\n"},
+    {48, DIAGNOSTIC_ERROR, "Vector control register must be vco, vcc, vce or a number from 0 to 2.\n"},
+    {49, DIAGNOSTIC_ERROR, "RSP COP0 register must be an RSP register name or a number from 0 to 15.\n"},
+    {50, DIAGNOSTIC_ERROR, "The RSP does not have this instruction.\n"},
+    {51, DIAGNOSTIC_ERROR, "Target lies outside the instruction's 4 KB window.\n"},
+    {52, DIAGNOSTIC_ERROR, "Vector offset must be from -64 to 63.\n"},
+    {53, DIAGNOSTIC_ERROR, "Vector offset must be a multiple of 2 from -128 to 126.\n"},
+    {54, DIAGNOSTIC_ERROR, "Vector offset must be a multiple of 4 from -256 to 252.\n"},
+    {55, DIAGNOSTIC_ERROR, "Vector offset must be a multiple of 8 from -512 to 504.\n"},
+    {56, DIAGNOSTIC_ERROR, "Vector offset must be a multiple of 16 from -1024 to 1008.\n"},
+    {57, DIAGNOSTIC_ERROR, "Element not allowed here.\n"},
 }};
 
 const DiagnosticEntry* findEntry(DiagnosticCode code) {

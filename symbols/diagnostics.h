@@ -57,6 +57,20 @@ constexpr DiagnosticCode DIAG_FPU_CONTROL_RANGE = 41;
 constexpr DiagnosticCode DIAG_BAD_ALIGNMENT = 42;
 constexpr DiagnosticCode DIAG_MALFORMED_FLOAT = 43;
 constexpr DiagnosticCode DIAG_FLOAT_OUT_OF_RANGE = 44;
+// Beyond the base language: the RSP.
+constexpr DiagnosticCode DIAG_VECTOR_REGISTER_EXPECTED = 45;
+constexpr DiagnosticCode DIAG_BAD_VECTOR_ELEMENT = 46;
+constexpr DiagnosticCode DIAG_BAD_BYTE_ELEMENT = 47;
+constexpr DiagnosticCode DIAG_VECTOR_CONTROL_RANGE = 48;
+constexpr DiagnosticCode DIAG_RSP_COP0_RANGE = 49;
+constexpr DiagnosticCode DIAG_NOT_ON_RSP = 50;
+constexpr DiagnosticCode DIAG_OUTSIDE_RSP_WINDOW = 51;
+constexpr DiagnosticCode DIAG_VECTOR_OFFSET_1 = 52;
+constexpr DiagnosticCode DIAG_VECTOR_OFFSET_2 = 53;
+constexpr DiagnosticCode DIAG_VECTOR_OFFSET_4 = 54;
+constexpr DiagnosticCode DIAG_VECTOR_OFFSET_8 = 55;
+constexpr DiagnosticCode DIAG_VECTOR_OFFSET_16 = 56;
+constexpr DiagnosticCode DIAG_ELEMENT_NOT_ALLOWED = 57;
 
 // Sees every diagnostic that is not silent, as it is printed; another program
 // built on the libraries (the linter) reports them in a format of its own.

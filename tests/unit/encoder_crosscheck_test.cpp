@@ -84,7 +84,8 @@ std::vector<NeutralCase> buildCases() {
     std::vector<NeutralCase> cases;
     for (std::size_t i = 0; i < OPCODES.size(); ++i) {
         const OpcodeEntry& e = OPCODES[i];
-        if (e.flags & OPF_DIRECTIVE) continue;
+        // GNU as has no RSP; its words are checked against reference encodings.
+        if (e.flags & (OPF_DIRECTIVE | OPF_RSP)) continue;
         const int variants = e.operandCount == 0 ? 1 : 3;
         for (int v = 0; v < variants; ++v) {
             NeutralCase c{i, {0, 0, 0}, Form::Full};

@@ -452,5 +452,90 @@ TEST_F(LineEncoderTest, UnknownValuesOfTheExtensionKeepSizesAndWriteNothing) {
     EXPECT_EQ(writtenBytes(), 0u);
 }
 
+// RSP mode: the vector unit, the RSP's COP0, and the scalar set the RSP has.
+
+TEST_F(LineEncoderTest, RspModeSwitchesTheInstructionSet) {
+    EXPECT_EQ(encode("vadd v1, v2, v3"), DIAG_UNKNOWN_INSTRUCTION);  // the CPU has no vector unit
+    EXPECT_EQ(encode("mfc0 t0, sp_status"), DIAG_SYMBOL_NOT_DEFINED);
+    ASSERT_EQ(encode("rsp"), 0);
+    EXPECT_EQ(state.instructionSet, InstructionSet::Rsp);
+    EXPECT_EQ(encode("vadd v1, v2, v3"), 0);
+    EXPECT_EQ(encode("mult t0, t1"), DIAG_NOT_ON_RSP);
+    ASSERT_EQ(encode("cpu"), 0);
+    EXPECT_EQ(state.instructionSet, InstructionSet::Cpu);
+    EXPECT_EQ(encode("mult t0, t1"), 0);
+    EXPECT_EQ(pc, 0x80000408u);
+}
+
+TEST_F(LineEncoderTest, RspWordsAndOperandSlots) {
+    state.instructionSet = InstructionSet::Rsp;
+    const std::vector<WordCase> cases = {
+        {"vadd v1, v2[3]", 0x4B620850}, {"vadd v1, v1, v2[3w]", 0x4B620850},
+        {"vrcp v0[0], v1[0]", 0x4B014030}, {"vnop", 0x4A000037},
+        {"VMULF V00, V09, V31[1Q]", 0x4A7F4800},
+        // v0 and v1 stay general registers where a general register stands.
+        {"addu v1, v0, v1", 0x00431821}, {"mfc2 v0, v1", 0x48020800},
+        {"mfc2 t0, v3[15]", 0x48081F80}, {"ctc2 t0, vce", 0x48C81000}, {"cfc2 t0, 1", 0x48480800},
+        {"mfc0 t0, SP_STATUS", 0x40082000}, {"mtc0 t0, 15", 0x40887800},
+        {"mtc0 t0, dpc_tmem", 0x40887800},
+        {"lqv v1[0], -1024(sp)", 0xCBA12040}, {"lbv v0, 63(t0)", 0xC900003F},
+        {"sqv v1[2], 1008(sp)", 0xEBA1213F},
+        // Jumps and branches within the window of the instruction itself.
+        {"j 0x80000FFC", 0x080003FF}, {"beqz t0, 0x80000000", 0x1100FEFF},
+        {"b 0x80000400", 0x1000FFFF}, {"break", 0x0000000D},
+    };
+    for (const WordCase& c : cases) {
+        pc = 0x80000400;
+        const std::size_t wordsBefore = written().size();
+        ASSERT_EQ(encode(c.line), 0) << c.line;
+        const Words words = written();
+        ASSERT_EQ(words.size(), wordsBefore + 1) << c.line;
+        EXPECT_EQ(words.back(), c.word) << std::hex << c.line << " gave " << words.back();
+    }
+}
+
+TEST_F(LineEncoderTest, RspRefusalsAndRangesWriteNothing) {
+    state.instructionSet = InstructionSet::Rsp;
+    const std::vector<CodeCase> cases = {
+        // What the RSP lacks: HI/LO, 64-bit, branch-likely, traps, COP1, unaligned and MIPS II.
+        {"mult t0, t1", DIAG_NOT_ON_RSP}, {"mflo t0", DIAG_NOT_ON_RSP}, {"dadd t0, t1", DIAG_NOT_ON_RSP},
+        {"beql t0, t1, 0", DIAG_NOT_ON_RSP}, {"teq t0, t1", DIAG_NOT_ON_RSP},
+        {"lwc1 f0, 0(sp)", DIAG_NOT_ON_RSP}, {"li.s f0, 1.0", DIAG_NOT_ON_RSP},
+        {"lwl t0, 0(sp)", DIAG_NOT_ON_RSP}, {"syscall", DIAG_NOT_ON_RSP}, {"eret", DIAG_NOT_ON_RSP},
+        {"cache 1, 0(t0)", DIAG_NOT_ON_RSP}, {"sync", DIAG_NOT_ON_RSP}, {"tlbwi", DIAG_NOT_ON_RSP},
+        {"lwu t0, 0(sp)", DIAG_NOT_ON_RSP}, {"ld t0, 0(sp)", DIAG_NOT_ON_RSP},
+        // The RSP's COP0 registers only; $10 is the number 16 in this language.
+        {"mfc0 t0, status", DIAG_WRONG_PARAMETER_TYPE}, {"mfc0 t0, $10", DIAG_RSP_COP0_RANGE},
+        {"mtc0 t0, 16", DIAG_RSP_COP0_RANGE}, {"cfc2 t0, 3", DIAG_VECTOR_CONTROL_RANGE},
+        {"cfc2 t0, v1", DIAG_WRONG_PARAMETER_TYPE},  // v1 is the general register there
+        // Registers and elements.
+        {"vadd v32, v1, v2", DIAG_VECTOR_REGISTER_EXPECTED}, {"vadd t0, v1, v2", DIAG_VECTOR_REGISTER_EXPECTED},
+        {"vadd v1, v2, 3", DIAG_VECTOR_REGISTER_EXPECTED}, {"vadd v1, v2, $v3", DIAG_VECTOR_REGISTER_EXPECTED},
+        {"vadd v1, v2, v3[8]", DIAG_BAD_VECTOR_ELEMENT}, {"vadd v1, v2, v3[2q]", DIAG_BAD_VECTOR_ELEMENT},
+        {"vadd v1, v2, v3[4h]", DIAG_BAD_VECTOR_ELEMENT}, {"vadd v1, v2, v3[1", DIAG_BAD_VECTOR_ELEMENT},
+        {"vadd v1, v2, v3[]", DIAG_BAD_VECTOR_ELEMENT}, {"vadd v1, v2, v3[e3]", DIAG_BAD_VECTOR_ELEMENT},
+        {"vadd v1[2], v2, v3", DIAG_ELEMENT_NOT_ALLOWED}, {"vadd v1, v2[1q], v3", DIAG_ELEMENT_NOT_ALLOWED},
+        {"lqv v1[16], 0(sp)", DIAG_BAD_BYTE_ELEMENT}, {"mfc2 t0, v1[1q]", DIAG_BAD_BYTE_ELEMENT},
+        {"vadd v1", DIAG_PARAMETER_EXPECTED}, {"vnop v1", DIAG_TOO_MANY_PARAMETERS},
+        // Offsets: whole units, -64 to 63 of them, nothing wraps.
+        {"lbv v1, 64(sp)", DIAG_VECTOR_OFFSET_1}, {"lbv v1, -65(sp)", DIAG_VECTOR_OFFSET_1},
+        {"lsv v1, 1(sp)", DIAG_VECTOR_OFFSET_2}, {"ssv v1, 128(sp)", DIAG_VECTOR_OFFSET_2},
+        {"llv v0, 2(sp)", DIAG_VECTOR_OFFSET_4}, {"slv v0, -260(sp)", DIAG_VECTOR_OFFSET_4},
+        {"ldv v0, 4(sp)", DIAG_VECTOR_OFFSET_8}, {"lpv v0, 512(sp)", DIAG_VECTOR_OFFSET_8},
+        {"luv v0, -520(sp)", DIAG_VECTOR_OFFSET_8}, {"lqv v1, 8(sp)", DIAG_VECTOR_OFFSET_16},
+        {"lqv v1, 1024(sp)", DIAG_VECTOR_OFFSET_16}, {"stv v1, -1040(sp)", DIAG_VECTOR_OFFSET_16},
+        {"lqv v1, (sp)", DIAG_PARAMETER_EXPECTED},
+        // The 4 KB window of the instruction.
+        {"j 0x80001000", DIAG_OUTSIDE_RSP_WINDOW}, {"jal 0x7FFFFFFC", DIAG_OUTSIDE_RSP_WINDOW},
+        {"b 0x80001000", DIAG_OUTSIDE_RSP_WINDOW}, {"bnez t0, 0x7FFFFFFC", DIAG_OUTSIDE_RSP_WINDOW},
+    };
+    for (const CodeCase& c : cases) {
+        pc = 0x80000400;
+        EXPECT_EQ(encode(c.line), c.code) << c.line;
+        EXPECT_EQ(pc, 0x80000400u) << c.line;
+    }
+    EXPECT_EQ(writtenBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace vortel

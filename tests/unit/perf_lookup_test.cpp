@@ -18,11 +18,18 @@
 namespace vortel {
 namespace {
 
-std::optional<OpcodeMatch> linearOpcode(std::string_view line, std::size_t position) {
-    for (std::size_t i = 0; i < OPCODES.size(); ++i) {
-        const NameMatch match = matchSymbolName(line, position, OPCODES[i].name);
-        if (match.matched)
-            return OpcodeMatch{i, match.end};
+// The rows in the order a mode tries them: the RSP's own first in RSP mode,
+// and none of them in CPU mode.
+std::optional<OpcodeMatch> linearOpcode(std::string_view line, std::size_t position,
+                                        InstructionSet set) {
+    const bool rsp = set == InstructionSet::Rsp;
+    for (const bool ownRows : {true, false}) {
+        if (ownRows && !rsp) continue;
+        for (std::size_t i = 0; i < OPCODES.size(); ++i) {
+            if (((OPCODES[i].flags & OPF_RSP) != 0) != ownRows) continue;
+            const NameMatch match = matchSymbolName(line, position, OPCODES[i].name);
+            if (match.matched) return OpcodeMatch{i, match.end, rsp && !acceptedOnRsp(i)};
+        }
     }
     return std::nullopt;
 }
@@ -64,16 +71,19 @@ TEST(PerfOpcodeLookup, AgreesWithTheTableScanOnEveryNameAndItsNeighbours) {
         for (const std::string& variant : variantsOf(name))
             texts.push_back(variant);
     }
-    for (const std::string& text : texts) {
-        for (std::size_t position = 0; position <= text.size(); ++position) {
-            const auto expected = linearOpcode(text, position);
-            const auto found = lookupOpcode(text, position);
-            ASSERT_EQ(found.has_value(), expected.has_value())
-                << "\"" << text << "\" at " << position;
-            if (!found)
-                continue;
-            EXPECT_EQ(found->index, expected->index) << text;
-            EXPECT_EQ(found->end, expected->end) << text;
+    for (const InstructionSet set : {InstructionSet::Cpu, InstructionSet::Rsp}) {
+        for (const std::string& text : texts) {
+            for (std::size_t position = 0; position <= text.size(); ++position) {
+                const auto expected = linearOpcode(text, position, set);
+                const auto found = lookupOpcode(text, position, set);
+                ASSERT_EQ(found.has_value(), expected.has_value())
+                    << "\"" << text << "\" at " << position;
+                if (!found)
+                    continue;
+                EXPECT_EQ(found->index, expected->index) << text;
+                EXPECT_EQ(found->end, expected->end) << text;
+                EXPECT_EQ(found->notOnRsp, expected->notOnRsp) << text;
+            }
         }
     }
 }
