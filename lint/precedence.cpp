@@ -138,28 +138,26 @@ void judgeGroups(AssemblyState& state, std::string_view line, const Chain& chain
 }
 
 // Past an operand that the parser reads as a word rather than an expression
-// (an FPU register, a control register's name, a float literal), which the
-// evaluator would take for an unknown symbol.
+// (a register of the extensions, a control register's name, a float
+// literal), which the evaluator would take for an unknown symbol.
 std::optional<std::size_t> pastWordOperand(std::string_view line, std::size_t position,
                                            OperandReading reading) {
+    if (reading == READ_EXPRESSION) return std::nullopt;
+    if (reading == READ_FLOAT) {
+        if (!startsFloatLiteral(line, position)) return std::nullopt;
+        const std::size_t end = floatLiteralEnd(line, position);
+        return end == std::string_view::npos ? line.size() : end;
+    }
     std::size_t end = position;
     while (isSymbolChar(charAt(line, end)) && line[end] != ',' && line[end] != '(' &&
            line[end] != ')')
         ++end;
-    switch (reading) {
-        case READ_FPU_REGISTER:
-            return end;
-        case READ_FPU_CONTROL:
-            if (fpuControlRegisterNumber(line.substr(position, end - position))) return end;
-            return std::nullopt;
-        case READ_FLOAT:
-            if (!startsFloatLiteral(line, position)) return std::nullopt;
-            end = floatLiteralEnd(line, position);
-            return end == std::string_view::npos ? line.size() : end;
-        case READ_EXPRESSION:
-            break;
-    }
-    return std::nullopt;
+    if (reading == READ_FPU_CONTROL &&
+        !fpuControlRegisterNumber(line.substr(position, end - position)))
+        return std::nullopt;
+    // The other readings take register names; an expression among them is
+    // left unweighed rather than read as unknown symbols.
+    return end;
 }
 
 // Which bytes isBinaryOperator accepts, so that the scan below every
