@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vortel::fuzz::fillSymbols(state, data[0] | (data[1] << 8));
     state.pcKnown = (data[0] & 0x40) == 0;
     state.allKnown = (data[0] & 0x80) == 0;
+    state.instructionSet =
+        (data[0] & 0x20) ? vortel::InstructionSet::Rsp : vortel::InstructionSet::Cpu;
     std::uint32_t pc = (std::uint32_t{data[2]} << 24) | (std::uint32_t{data[3]} << 16) |
                        (std::uint32_t{data[4]} << 8);
 

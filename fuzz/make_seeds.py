@@ -58,6 +58,7 @@ def run_seed(case, words, names):
 def main():
     e2e, out_dir = sys.argv[1], sys.argv[2]
     lines = set()
+    rsp_lines = set()  # lines of the RSP cases, seeded in RSP mode as well
     for group in sorted(os.listdir(e2e)):
         if not os.path.isdir(os.path.join(e2e, group)):
             continue
@@ -70,7 +71,12 @@ def main():
                 save(out_dir, "vortel_run_fuzzer", run_seed(case, words, names))
             for name in names:
                 if name.endswith(".asm"):
-                    lines.update(open(os.path.join(case, name), "rb").read().splitlines())
+                    case_lines = open(os.path.join(case, name), "rb").read().splitlines()
+                    lines.update(case_lines)
+                    if group == "rsp":
+                        rsp_lines.update(case_lines)
+    for line in sorted(rsp_lines):
+        save(out_dir, "line_encoder_fuzzer", b"\x20\0\x80\0\0" + line.split(b";")[0])
     for line in sorted(lines):
         line = line.split(b";")[0]
         save(out_dir, "line_encoder_fuzzer", b"\0\0\x80\0\0" + line)
