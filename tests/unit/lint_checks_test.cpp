@@ -124,21 +124,30 @@ std::string mnemonicOf(const OpcodeEntry& entry) {
 TEST(LintStatementChecks, ExtensionReportsEveryRowBeyondTheBaseLanguageAndNoOther) {
     CheckedLines lines(true);
     std::vector<std::string> expected;
+    std::size_t line = 0;
     for (std::size_t i = 0; i < OPCODES.size(); ++i) {
-        lines.run("        " + mnemonicOf(OPCODES[i]));
-        if (OPCODES[i].flags & OPF_EXTENSION)
-            expected.push_back(std::to_string(i + 1) + ":extension");
+        // Rows that the CPU's instruction set finds under their own name.
+        const std::string text = "        " + mnemonicOf(OPCODES[i]);
+        const auto found = lookupOpcode(text, 8);
+        if (!found || found->index != i) continue;
+        lines.run(text);
+        ++line;
+        if (OPCODES[i].flags & OPF_EXTENSION) expected.push_back(std::to_string(line) + ":extension");
     }
     std::vector<std::string> reported;
     for (const std::string& finding : lines.seen())
         if (finding.ends_with(":extension")) reported.push_back(finding);
     EXPECT_EQ(reported, expected);
+    // Every row of the CPU's extensions was found and checked.
+    EXPECT_EQ(expected.size(), CPU_EXTENSION_TABLE.size() + FPU_TABLE.size());
 }
 
 TEST(LintStatementChecks, EveryBranchAndJumpOpensADelaySlot) {
     std::size_t transfers = 0;
     for (const OpcodeEntry& entry : OPCODES) {
         const std::string name = mnemonicOf(entry);
+        const auto found = lookupOpcode(name, 0);
+        if (!found || &OPCODES[found->index] != &entry) continue;
         const bool transfer = (entry.flags & (OPF_PC_RELATIVE | OPF_JUMP_TARGET)) != 0 ||
                               name == "jr" || name == "jalr";
         if (!transfer) continue;
@@ -152,7 +161,7 @@ TEST(LintStatementChecks, EveryBranchAndJumpOpensADelaySlot) {
         EXPECT_EQ(lines.seen(), (std::vector<std::string>{"2:delay-slot", "5:delay-slot-label"}))
             << name;
     }
-    // The base language's 24 and b, bal and the four COP1 branches.
+    // The base language's 24, and b, bal and the four COP1 branches.
     EXPECT_EQ(transfers, 30u);
 }
 
