@@ -18,8 +18,8 @@ constexpr std::size_t INCBIN_BUFFER_SIZE = 1024;
 bool writing(const AssemblyState& state) { return state.pcKnown && state.allKnown; }
 
 // The low `size` bytes of `value`, most significant first.
-std::array<std::uint8_t, 4> bigEndianItem(std::uint32_t value, std::size_t size) {
-    std::array<std::uint8_t, 4> bytes{};
+std::array<std::uint8_t, 8> bigEndianItem(std::uint64_t value, std::size_t size) {
+    std::array<std::uint8_t, 8> bytes{};
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(value >> (8 * (size - 1 - i)));
     return bytes;
@@ -54,13 +54,6 @@ FloatBits floatItemBits(const OperandList& operands, int index, bool doublePreci
     return {doublePrecision ? doubleFromInteger(value) : singleFromInteger(value), DIAG_OK};
 }
 
-std::array<std::uint8_t, 8> bigEndianBits(std::uint64_t bits, std::size_t size) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * (size - 1 - i)));
-    return bytes;
-}
-
 // Like emitItems, but every item is a float literal or an integer expression.
 DiagnosticCode emitFloatItems(AssemblyState& state, const OperandList& operands, std::uint32_t& pc,
                               OutputFile& output, bool doublePrecision) {
@@ -71,7 +64,7 @@ DiagnosticCode emitFloatItems(AssemblyState& state, const OperandList& operands,
             return DIAG_WRONG_PARAMETER_TYPE;
         const FloatBits item = floatItemBits(operands, i, doublePrecision);
         if (item.code != DIAG_OK) return item.code;
-        if (writing(state)) output.write(bigEndianBits(item.bits, itemSize).data(), itemSize);
+        if (writing(state)) output.write(bigEndianItem(item.bits, itemSize).data(), itemSize);
         pc += static_cast<std::uint32_t>(itemSize);
     }
     return DIAG_OK;
