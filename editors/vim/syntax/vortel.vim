@@ -11,7 +11,7 @@ set cpo&vim
 let s:machine = split(
       \ 'syscall daddiu dmultu dsll32 dsra32 dsrl32 addiu break cache daddi daddu ddivu dmfc0'
       \ . ' dmtc0 dmult dsllv dsrav dsrlv dsubu multu sltiu tgeiu tlbwi tlbwr tltiu addi addu andi'
-      \ . ' dadd ddiv divu dsll dsra dsrl dsub eret mfc0 mfhi mflo mtc0 mthi mtlo mult negu sllv'
+      \ . ' dadd ddiv divu dsll dsra dsrl dsub eret mfhi mflo mthi mtlo mult negu sllv'
       \ . ' slti sltu srav srlv subu sync teqi tgei tgeu tlbp tlbr tlti tltu tnei xori add and div'
       \ . ' lbu ldl ldr lhu lld lui lwl lwr lwu neg nop nor ori scd sdl sdr sll slt sra srl sub'
       \ . ' swl swr teq tge tlt tne xor lb ld lh ll lw or sb sc sd sh sw')
@@ -27,7 +27,11 @@ let s:data = split(
       \ 'incbin align dcb dch dcw db dh dw')
 
 let s:control = split(
-      \ 'assert objend offset report watch obj org')
+      \ 'assert objend offset report watch cpu obj org rsp')
+
+" mfc0 and mtc0 name the CPU's COP0 registers, and in RSP mode the RSP's.
+let s:cop0_move = split(
+      \ 'mfc0 mtc0')
 
 " The extension's FPU words: their operands name FPU registers, control registers
 " or float literals, which are not symbols and count only there.
@@ -50,6 +54,20 @@ let s:fpu_pseudo = split(
 let s:float_data = split(
       \ 'float double')
 
+" The RSP's vector words: their operands name vector registers, which are not
+" symbols and count only there.
+let s:vector = split(
+      \ 'vaddc vmacf vmacq vmacu vmadh vmadl vmadm vmadn vmudh vmudl vmudm vmudn vmulf vmulq'
+      \ . ' vmulu vnand vnxor vrcph vrcpl vrndn vrndp vrsqh vrsql vsubc vabs vadd vand vmov vmrg'
+      \ . ' vnop vnor vrcp vrsq vsar vsub vxor lbv ldv lfv lhv llv lpv lqv lrv lsv ltv luv sbv'
+      \ . ' sdv sfv shv slv spv sqv srv ssv stv suv swv vch vcl vcr veq vge vlt vne vor')
+
+let s:vector_move = split(
+      \ 'mfc2 mtc2')
+
+let s:vector_control = split(
+      \ 'cfc2 ctc2')
+
 let s:gpr = split(
       \ 'zero r00 r01 r02 r03 r04 r05 r06 r07 r08 r09 r10 r11 r12 r13 r14 r15 r16 r17 r18 r19'
       \ . ' r20 r21 r22 r23 r24 r25 r26 r27 r28 r29 r30 r31 a0 a1 a2 a3 at gp k0 k1 r0 r1 r2 r3'
@@ -68,6 +86,18 @@ let s:fpr = split(
 let s:fcr = split(
       \ 'fcr31 fcr0 fcsr fir')
 
+let s:vr = split(
+      \ 'v00 v01 v02 v03 v04 v05 v06 v07 v08 v09 v10 v11 v12 v13 v14 v15 v16 v17 v18 v19 v20'
+      \ . ' v21 v22 v23 v24 v25 v26 v27 v28 v29 v30 v31 v0 v1 v2 v3 v4 v5 v6 v7 v8 v9')
+
+let s:vcr = split(
+      \ 'vco vcc vce')
+
+let s:rsp_cop0 = split(
+      \ 'dpc_pipebusy sp_dram_addr sp_semaphore dpc_bufbusy dpc_current sp_dma_busy'
+      \ . ' sp_dma_full sp_mem_addr dpc_status dpc_clock dpc_start sp_rd_len sp_status sp_wr_len'
+      \ . ' dpc_tmem dpc_end')
+
 function! s:Alternatives(words) abort
   return '\%(' . join(map(copy(a:words), 'escape(v:val, ".")'), '\|') . '\)'
 endfunction
@@ -84,6 +114,11 @@ let s:word_end = '\%([ :;]\|$\)\@='
 let s:term = '\%([ ,(+\-*/%|&!^<>@~]\)\@1<='
 let s:name_end = '\%([ ,()+\-*/%|&!^<>@:;\\]\|$\)\@='
 let s:number_end = '\%([ ,()+\-*/%|&!^<>@;\\]\|$\)\@='
+" A vector register is never a base in parentheses nor followed by one; it may
+" carry an element.
+let s:vector_term = '\%([ ,+\-*/%|&!^<>@~]\)\@1<='
+let s:vector_end = '\%([ ,)+\-*/%|&!^<>@:;\\]\|$\)\@='
+let s:element = '\%(\[\%([01]q\|[0-3]h\|[0-7]w\|1[0-5]\|\d\)\]\)\='
 
 syn case match
 syn keyword vortelTodo contained TODO FIXME XXX NOTE
@@ -100,6 +135,9 @@ syn region vortelString start=+"+ end=+"+ end=+$+ oneline
 syn region vortelString start=+'+ end=+'+ end=+$+ oneline
 
 syn case ignore
+" In a macro body v0 and v1 stay general registers: defined first, this loses to
+" vortelRegister where both match.
+execute 'syn match vortelVectorRegisterInBody contained "' . s:fast . s:vector_term . s:Alternatives(s:vr) . s:element . s:vector_end . '" contains=vortelElement'
 execute 'syn match vortelRegister "' . s:fast . s:term . s:Alternatives(s:gpr) . s:name_end . '"'
 execute 'syn match vortelCop0Register "' . s:fast . s:term . s:Alternatives(s:cop0) . s:name_end . '"'
 execute 'syn match vortelPc "' . s:term . 'pc' . s:name_end . '"'
@@ -114,6 +152,18 @@ execute 'syn match vortelFpuControlRegister contained "' . s:fast . s:term . s:A
 " float, double and li.s.
 execute 'syn match vortelFloat contained "' . s:term . '\d\+\%(\.\d*\%(e[-+]\=\d\+\)\=\|e[-+]\=\d\+\)' . s:number_end . '"'
 let s:operand = 'vortelString,vortelNumber,vortelOperator,vortelHiLo,vortelRegister,vortelCop0Register,vortelPc'
+" The RSP's names likewise count only in the operands of its words. Defined after
+" vortelRegister, a vector register wins over v0 and v1 there; in mfc2 and mtc2
+" only the operand after the comma is one.
+execute 'syn match vortelVectorRegister contained "' . s:fast . s:vector_term . s:Alternatives(s:vr) . s:element . s:vector_end . '" contains=vortelElement'
+execute 'syn match vortelVectorMoveRegister contained "' . s:fast . '\%(, *\)\@<=' . s:Alternatives(s:vr) . s:element . s:vector_end . '" contains=vortelElement'
+syn match vortelElement contained "\[[^]]*\]"
+execute 'syn match vortelVectorControlRegister contained "' . s:fast . s:term . s:Alternatives(s:vcr) . s:name_end . '"'
+execute 'syn match vortelRspCop0Register contained "' . s:fast . s:term . s:Alternatives(s:rsp_cop0) . s:name_end . '"'
+execute 'syn match vortelVectorOperands contained "[^;]*" contains=vortelVectorRegister,' . s:operand
+execute 'syn match vortelVectorMoveOperands contained "[^;]*" contains=vortelVectorMoveRegister,' . s:operand
+execute 'syn match vortelVectorControlOperands contained "[^;]*" contains=vortelVectorControlRegister,' . s:operand
+execute 'syn match vortelCop0Operands contained "[^;]*" contains=vortelRspCop0Register,' . s:operand
 execute 'syn match vortelFpuOperands contained "[^;]*" contains=vortelFpuRegister,' . s:operand
 execute 'syn match vortelFpuControlOperands contained "[^;]*" contains=vortelFpuControlRegister,' . s:operand
 execute 'syn match vortelFpuPseudoOperands contained "[^;]*" contains=vortelFpuRegister,vortelFloat,' . s:operand
@@ -124,7 +174,8 @@ execute 'syn match vortelFloatOperands contained "[^;]*" contains=vortelFloat,' 
 " after the label field.
 let s:statement = 'vortelMnemonic,vortelBranch,vortelPseudo,vortelData,vortelControl,'
       \ . 'vortelFpuMnemonic,vortelFpuControlMnemonic,vortelFpuPseudo,vortelFloatData,'
-      \ . 'vortelAssign,vortelMacroCall'
+      \ . 'vortelCop0Mnemonic,vortelVectorMnemonic,vortelVectorMoveMnemonic,'
+      \ . 'vortelVectorControlMnemonic,vortelAssign,vortelMacroCall'
 let s:label = '^[^ :;#][^ :;]*'
 execute 'syn match vortelLabel "' . s:label . '" contains=vortelLabelTab'
       \ . ' nextgroup=vortelLabelColon,vortelGap'
@@ -143,6 +194,10 @@ for [s:group, s:words, s:operands] in [['vortelMnemonic', s:machine, ''],
       \ ['vortelFpuControlMnemonic', s:fpu_control, 'vortelFpuControlOperands'],
       \ ['vortelFpuPseudo', s:fpu_pseudo, 'vortelFpuPseudoOperands'],
       \ ['vortelFloatData', s:float_data, 'vortelFloatOperands'],
+      \ ['vortelCop0Mnemonic', s:cop0_move, 'vortelCop0Operands'],
+      \ ['vortelVectorMnemonic', s:vector, 'vortelVectorOperands'],
+      \ ['vortelVectorMoveMnemonic', s:vector_move, 'vortelVectorMoveOperands'],
+      \ ['vortelVectorControlMnemonic', s:vector_control, 'vortelVectorControlOperands'],
       \ ['vortelAssign', ['equne', 'equr', 'equ'], '']]
   let s:next = empty(s:operands) ? '' : ' nextgroup=' . s:operands
   execute 'syn match ' . s:group . ' contained "' . s:fast . s:Alternatives(s:words) . s:word_end . '"' . s:next
@@ -164,7 +219,9 @@ syn region vortelDefine matchgroup=vortelDefineKeyword start="^#define \@=" end=
       \vortelMnemonicInBody,vortelBranchInBody,vortelPseudoInBody,vortelDataInBody,
       \vortelControlInBody,vortelAssignInBody,vortelFpuMnemonicInBody,vortelFpuControlMnemonicInBody,
       \vortelFpuPseudoInBody,vortelFloatDataInBody,vortelFpuRegister,vortelFpuControlRegister,
-      \vortelFloat,vortelHiLo
+      \vortelFloat,vortelHiLo,vortelCop0MnemonicInBody,vortelVectorMnemonicInBody,
+      \vortelVectorMoveMnemonicInBody,vortelVectorControlMnemonicInBody,vortelVectorRegisterInBody,
+      \vortelVectorControlRegister,vortelRspCop0Register
 syn case match
 syn match vortelMacroName "\%(^#\cdefine \+\)\@<=[^ (\\;]\+" contained
 syn match vortelMacroParameters "\%(^#\cdefine \+[^ (\\;]\+(\)\@<=[^)\\;]*" contained
@@ -187,6 +244,12 @@ hi def link vortelHiLo              Function
 hi def link vortelFpuRegister       Identifier
 hi def link vortelFpuControlRegister Identifier
 hi def link vortelFloat             Float
+hi def link vortelVectorRegister    Identifier
+hi def link vortelVectorMoveRegister vortelVectorRegister
+hi def link vortelVectorRegisterInBody vortelVectorRegister
+hi def link vortelElement           Special
+hi def link vortelVectorControlRegister Identifier
+hi def link vortelRspCop0Register   Identifier
 hi def link vortelLabel             Label
 hi def link vortelLabelTab          Error
 hi def link vortelConstant          Constant
@@ -201,6 +264,10 @@ hi def link vortelFpuMnemonic       vortelMnemonic
 hi def link vortelFpuControlMnemonic vortelMnemonic
 hi def link vortelFpuPseudo         vortelPseudo
 hi def link vortelFloatData         vortelData
+hi def link vortelCop0Mnemonic      vortelMnemonic
+hi def link vortelVectorMnemonic    vortelMnemonic
+hi def link vortelVectorMoveMnemonic vortelMnemonic
+hi def link vortelVectorControlMnemonic vortelMnemonic
 hi def link vortelMnemonicInBody    vortelMnemonic
 hi def link vortelBranchInBody      vortelBranch
 hi def link vortelPseudoInBody      vortelPseudo
@@ -211,6 +278,10 @@ hi def link vortelFpuMnemonicInBody vortelFpuMnemonic
 hi def link vortelFpuControlMnemonicInBody vortelFpuControlMnemonic
 hi def link vortelFpuPseudoInBody   vortelFpuPseudo
 hi def link vortelFloatDataInBody   vortelFloatData
+hi def link vortelCop0MnemonicInBody vortelCop0Mnemonic
+hi def link vortelVectorMnemonicInBody vortelVectorMnemonic
+hi def link vortelVectorMoveMnemonicInBody vortelVectorMoveMnemonic
+hi def link vortelVectorControlMnemonicInBody vortelVectorControlMnemonic
 hi def link vortelIllegal           Error
 hi def link vortelInclude           Include
 hi def link vortelIncludeFile       String

@@ -54,3 +54,16 @@ f1:     dw f1
         tlbwi
         align 8
 #define ZERO_F mov.s f0, f31
+; The RSP: vector registers and their elements in the operands of its words.
+        rsp
+        vmulf v1, v2, v3[1q]
+        lqv v4[0], 16(v0)
+        mfc2 v0, v1[14]
+        vadd v1, v32
+        addiu v0, v1, 1
+v5:     dw v5, vcc
+        cfc2 t0, vcc
+        mtc0 t0, SP_STATUS
+        vnop
+        cpu
+#define VZERO vxor v0, v0, v0[0]

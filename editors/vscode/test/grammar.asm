@@ -270,3 +270,61 @@ f1:     dw f1
 #define ZERO_F mov.s f0, f31
 ;              ^^^^^ keyword.other.mnemonic.vortel
 ;                    ^^ variable.language.register.fpu.vortel
+
+; The RSP: its words; vector registers, with their elements, only in the operands of
+; its vector words; v0 and v1 stay general registers in a base and before mfc2's comma.
+        rsp
+;       ^^^ support.function.directive.control.vortel
+        vmulf v1, v2, v3[1q]
+;       ^^^^^ keyword.other.mnemonic.vortel
+;             ^^ variable.language.register.vector.vortel
+;                     ^^ variable.language.register.vector.vortel
+;                       ^^^^ constant.other.element.vortel
+        VADD v0, V31[7W]
+;       ^^^^ keyword.other.mnemonic.vortel
+;            ^^ variable.language.register.vector.vortel
+;                ^^^ variable.language.register.vector.vortel
+;                   ^^^^ constant.other.element.vortel
+        lqv v1[0], 16(v0)
+;       ^^^ keyword.other.mnemonic.vortel
+;           ^^ variable.language.register.vector.vortel
+;             ^^^ constant.other.element.vortel
+;                     ^^ variable.language.register.vortel - variable.language.register.vector.vortel
+        mfc2 v0, v1[14]
+;       ^^^^ keyword.other.mnemonic.vortel
+;            ^^ variable.language.register.vortel - variable.language.register.vector.vortel
+;                ^^ variable.language.register.vector.vortel
+;                  ^^^^ constant.other.element.vortel
+        mtc2 t0, v1
+;                ^^ variable.language.register.vector.vortel
+        vadd v1, v32, v3[16], v09
+;                ^^^ - variable.language.register.vector.vortel
+;                     ^^^^^^ - variable.language.register.vector.vortel constant.other.element.vortel
+;                             ^^^ variable.language.register.vector.vortel
+        addiu v0, v1, 1
+;             ^^ variable.language.register.vortel - variable.language.register.vector.vortel
+v5:     dw v5
+;          ^^ - variable.language.register.vector.vortel
+        cfc2 t0, vcc
+;       ^^^^ keyword.other.mnemonic.vortel
+;                ^^^ variable.language.register.vector-control.vortel
+        dw vcc, v1[0]
+;          ^^^ - variable.language.register.vector-control.vortel
+;               ^^ - variable.language.register.vector.vortel
+        mtc0 t0, SP_STATUS
+;       ^^^^ keyword.other.mnemonic.vortel
+;                ^^^^^^^^^ variable.language.register.rsp-cop0.vortel
+        mfc0 t0, dpc_clock, status
+;                ^^^^^^^^^ variable.language.register.rsp-cop0.vortel
+;                           ^^^^^^ variable.language.register.cop0.vortel
+        lw t0, sp_status
+;              ^^^^^^^^^ - variable.language.register.rsp-cop0.vortel
+        vnop
+;       ^^^^ keyword.other.mnemonic.vortel
+        cpu
+;       ^^^ support.function.directive.control.vortel
+#define VZERO vxor v0, v0, v0[0]
+;             ^^^^ keyword.other.mnemonic.vortel
+;                  ^^ variable.language.register.vortel
+;                          ^^ variable.language.register.vector.vortel
+;                            ^^^ constant.other.element.vortel
