@@ -96,6 +96,11 @@ std::optional<std::uint32_t> vectorElementNumber(std::string_view inside) {
     return 8 + static_cast<std::uint32_t>(inside[0] - '0');
 }
 
+std::optional<std::uint32_t> laneElementNumber(std::string_view inside) {
+    if (inside.size() != 1 || inside[0] < '0' || inside[0] > '7') return std::nullopt;
+    return 8 + static_cast<std::uint32_t>(inside[0] - '0');
+}
+
 std::optional<std::uint32_t> byteElementNumber(std::string_view inside) {
     const auto number = smallNumber(inside);
     if (!number || *number > 15) return std::nullopt;

@@ -22,6 +22,10 @@ std::optional<std::uint32_t> vectorRegisterNumber(std::string_view name);
 // 0q and 1q (2, 3), 0h to 3h (4 to 7), N or Nw for lane N (8 + N).
 std::optional<std::uint32_t> vectorElementNumber(std::string_view inside);
 
+// The lane inside the brackets of a single-lane op's register: N for lane N
+// (8 + N), nothing else.
+std::optional<std::uint32_t> laneElementNumber(std::string_view inside);
+
 // The raw byte index 0 to 15 inside the brackets of a load, store or move.
 std::optional<std::uint32_t> byteElementNumber(std::string_view inside);
 

@@ -40,6 +40,7 @@ enum OperandKind : std::uint8_t {
     KIND_VS,         // vector register, bits 15-11
     KIND_VT,         // vector register, bits 20-16, element bits 24-21
     KIND_VD_LANE,    // vector register, bits 10-6, lane bits 15-11 (vrcp and the like)
+    KIND_VT_LANE,    // vector register, bits 20-16, lane bits 24-21 (vrcp and the like)
     KIND_VT_BYTE,    // vector register, bits 20-16, byte element bits 10-7 (loads, stores)
     KIND_VS_BYTE,    // vector register, bits 15-11, byte element bits 10-7 (mfc2, mtc2)
     KIND_VCR,        // vector control register, bits 15-11, never masked
@@ -59,6 +60,7 @@ enum OperandReading : std::uint8_t {
     READ_FPU_CONTROL,   // fir, fcr0, fcsr, fcr31, or an expression
     READ_FLOAT,         // a float literal, or an expression
     READ_VECTOR,        // v0 to v31 with an optional element ([0q], [2h], [5], [5w])
+    READ_VECTOR_LANE,   // v0 to v31 with its lane, [0] to [7]
     READ_VECTOR_BYTE,   // v0 to v31 with an optional byte element ([0] to [15])
     READ_VECTOR_CONTROL,  // vco, vcc, vce, or an expression
     READ_RSP_COP0,      // sp_status and the other RSP COP0 names, or an expression
@@ -105,7 +107,8 @@ inline constexpr std::array<OperandKindInfo, KIND_COUNT> OPERAND_KINDS{{
     {OPERAND_VECTOR, READ_VECTOR, 6, 0x1F},                                     // KIND_VD
     {OPERAND_VECTOR, READ_VECTOR, 11, 0x1F},                                    // KIND_VS
     {OPERAND_VECTOR, READ_VECTOR, 16, 0x1F, UINT32_MAX, DIAG_OK, 21},           // KIND_VT
-    {OPERAND_VECTOR, READ_VECTOR, 6, 0x1F, UINT32_MAX, DIAG_OK, 11},            // KIND_VD_LANE
+    {OPERAND_VECTOR, READ_VECTOR_LANE, 6, 0x1F, UINT32_MAX, DIAG_OK, 11},       // KIND_VD_LANE
+    {OPERAND_VECTOR, READ_VECTOR_LANE, 16, 0x1F, UINT32_MAX, DIAG_OK, 21},      // KIND_VT_LANE
     {OPERAND_VECTOR, READ_VECTOR_BYTE, 16, 0x1F, UINT32_MAX, DIAG_OK, 7},       // KIND_VT_BYTE
     {OPERAND_VECTOR, READ_VECTOR_BYTE, 11, 0x1F, UINT32_MAX, DIAG_OK, 7},       // KIND_VS_BYTE
     // KIND_VCR

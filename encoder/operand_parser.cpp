@@ -1,6 +1,7 @@
 #include "encoder/operand_parser.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "encoder/extension_registers.h"
 #include "encoder/float_literal.h"
@@ -119,23 +120,42 @@ bool parseFloatLiteral(std::string_view line, std::size_t& position, OperandList
     return true;
 }
 
+// How the brackets after a vector register are read, and what their absence means.
+enum class ElementStyle { Computational, Lane, Byte };
+
+struct ElementReading {
+    std::optional<std::uint32_t> (*number)(std::string_view inside);
+    DiagnosticCode bad;
+    bool required;
+};
+
+constexpr ElementReading elementReading(ElementStyle style) {
+    switch (style) {
+        case ElementStyle::Lane: return {laneElementNumber, DIAG_LANE_EXPECTED, true};
+        case ElementStyle::Byte: return {byteElementNumber, DIAG_BAD_BYTE_ELEMENT, false};
+        case ElementStyle::Computational: break;
+    }
+    return {vectorElementNumber, DIAG_BAD_VECTOR_ELEMENT, false};
+}
+
 // A vector register with its element in brackets, all one token since '['
 // and ']' are name characters.
 DiagnosticCode parseVector(std::string_view line, std::size_t& position, OperandList& operands,
-                           bool byteElement) {
+                           ElementStyle style) {
     const std::size_t end = nameEnd(line, position);
     const std::string_view token = line.substr(position, end - position);
     const std::size_t bracket = token.find('[');
     const auto number = vectorRegisterNumber(token.substr(0, bracket));
     if (!number) return DIAG_VECTOR_REGISTER_EXPECTED;
+    const ElementReading reading = elementReading(style);
     std::uint32_t element = 0;
     if (bracket != std::string_view::npos) {
-        const DiagnosticCode bad = byteElement ? DIAG_BAD_BYTE_ELEMENT : DIAG_BAD_VECTOR_ELEMENT;
-        if (token.back() != ']' || token.size() < bracket + 2) return bad;
-        const std::string_view inside = token.substr(bracket + 1, token.size() - bracket - 2);
-        const auto found = byteElement ? byteElementNumber(inside) : vectorElementNumber(inside);
-        if (!found) return bad;
+        if (token.back() != ']' || token.size() < bracket + 2) return reading.bad;
+        const auto found = reading.number(token.substr(bracket + 1, token.size() - bracket - 2));
+        if (!found) return reading.bad;
         element = *found;
+    } else if (reading.required) {
+        return reading.bad;
     }
     storeOperand(operands, *number | (element << VECTOR_ELEMENT_SHIFT), OPERAND_VECTOR, position);
     position = end;
@@ -172,8 +192,15 @@ OperandReading readingFor(const OperandKinds* kinds, int index) {
             code = DIAG_OK;
             return parseNamedNumber(line, position, operands, fpuControlRegisterNumber);
         case READ_FLOAT: return parseFloatLiteral(line, position, operands, code);
-        case READ_VECTOR: code = parseVector(line, position, operands, false); return true;
-        case READ_VECTOR_BYTE: code = parseVector(line, position, operands, true); return true;
+        case READ_VECTOR:
+            code = parseVector(line, position, operands, ElementStyle::Computational);
+            return true;
+        case READ_VECTOR_LANE:
+            code = parseVector(line, position, operands, ElementStyle::Lane);
+            return true;
+        case READ_VECTOR_BYTE:
+            code = parseVector(line, position, operands, ElementStyle::Byte);
+            return true;
         case READ_VECTOR_CONTROL:
             code = DIAG_OK;
             return parseNamedNumber(line, position, operands, vectorControlRegisterNumber);

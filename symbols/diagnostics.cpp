@@ -12,7 +12,7 @@ struct DiagnosticEntry {
     const char* message;
 };
 
-constexpr std::array<DiagnosticEntry, 51> DIAGNOSTIC_TABLE{{
+constexpr std::array<DiagnosticEntry, 52> DIAGNOSTIC_TABLE{{
     {0, DIAGNOSTIC_SILENT, ""},
     {1, DIAGNOSTIC_ERROR, "Unknown instruction.\n"},
     {2, DIAGNOSTIC_ERROR, "Too many parameters.\n"},
@@ -64,6 +64,7 @@ constexpr std::array<DiagnosticEntry, 51> DIAGNOSTIC_TABLE{{
     {55, DIAGNOSTIC_ERROR, "Vector offset must be a multiple of 8 from -512 to 504.\n"},
     {56, DIAGNOSTIC_ERROR, "Vector offset must be a multiple of 16 from -1024 to 1008.\n"},
     {57, DIAGNOSTIC_ERROR, "Element not allowed here.\n"},
+    {58, DIAGNOSTIC_ERROR, "Single-lane op needs a lane [0] to [7] on each register.\n"},
 }};
 
 const DiagnosticEntry* findEntry(DiagnosticCode code) {

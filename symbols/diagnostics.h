@@ -71,6 +71,7 @@ constexpr DiagnosticCode DIAG_VECTOR_OFFSET_4 = 54;
 constexpr DiagnosticCode DIAG_VECTOR_OFFSET_8 = 55;
 constexpr DiagnosticCode DIAG_VECTOR_OFFSET_16 = 56;
 constexpr DiagnosticCode DIAG_ELEMENT_NOT_ALLOWED = 57;
+constexpr DiagnosticCode DIAG_LANE_EXPECTED = 58;
 
 // Sees every diagnostic that is not silent, as it is printed; another program
 // built on the libraries (the linter) reports them in a format of its own.

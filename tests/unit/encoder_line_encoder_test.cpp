@@ -471,7 +471,7 @@ TEST_F(LineEncoderTest, RspWordsAndOperandSlots) {
     state.instructionSet = InstructionSet::Rsp;
     const std::vector<WordCase> cases = {
         {"vadd v1, v2[3]", 0x4B620850}, {"vadd v1, v1, v2[3w]", 0x4B620850},
-        {"vrcp v0[0], v1[0]", 0x4B014030}, {"vnop", 0x4A000037},
+        {"vrcp v0[0], v1[0]", 0x4B014030}, {"vmov v5[5], v12[2]", 0x4B4C6973}, {"vnop", 0x4A000037},
         {"VMULF V00, V09, V31[1Q]", 0x4A7F4800},
         // v0 and v1 stay general registers where a general register stands.
         {"addu v1, v0, v1", 0x00431821}, {"mfc2 v0, v1", 0x48020800},
@@ -517,6 +517,10 @@ TEST_F(LineEncoderTest, RspRefusalsAndRangesWriteNothing) {
         {"vadd v1[2], v2, v3", DIAG_ELEMENT_NOT_ALLOWED}, {"vadd v1, v2[1q], v3", DIAG_ELEMENT_NOT_ALLOWED},
         {"lqv v1[16], 0(sp)", DIAG_BAD_BYTE_ELEMENT}, {"mfc2 t0, v1[1q]", DIAG_BAD_BYTE_ELEMENT},
         {"vadd v1", DIAG_PARAMETER_EXPECTED}, {"vnop v1", DIAG_TOO_MANY_PARAMETERS},
+        // Single-lane ops name a lane on both registers, and nothing else.
+        {"vrcp v1, v2[0]", DIAG_LANE_EXPECTED}, {"vrcp v1[0], v2", DIAG_LANE_EXPECTED},
+        {"vrcp v1[0h], v2[0]", DIAG_LANE_EXPECTED}, {"vrsq v1[0], v2[8]", DIAG_LANE_EXPECTED},
+        {"vmov v1[1w], v2[0]", DIAG_LANE_EXPECTED}, {"vrcpl v1[0], t0", DIAG_VECTOR_REGISTER_EXPECTED},
         // Offsets: whole units, -64 to 63 of them, nothing wraps.
         {"lbv v1, 64(sp)", DIAG_VECTOR_OFFSET_1}, {"lbv v1, -65(sp)", DIAG_VECTOR_OFFSET_1},
         {"lsv v1, 1(sp)", DIAG_VECTOR_OFFSET_2}, {"ssv v1, 128(sp)", DIAG_VECTOR_OFFSET_2},

@@ -1,5 +1,5 @@
-; Reference encodings of the RSP made with another N64 assembler in its RSP mode,
-; one statement a line, each with the word it must give after "; =".
+; Reference encodings of the RSP, one statement a line in the notation of RSP
+; mode, each with the word it must give after "; =".
         rsp
         vmulf v0,v0,v0                  ; = 0x4A000000
         vmulf v0,v3,v5[0q]              ; = 0x4A451800
