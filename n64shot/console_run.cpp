@@ -134,13 +134,14 @@ std::string heldBackOutput(std::FILE* capture) {
 }
 
 [[noreturn]] void runChild(std::span<const std::uint8_t> image, const RunLimits& limits,
-                           CoreOutput output, int resultEnd, std::FILE* capture) {
+                           const std::filesystem::path& rspPlugin, CoreOutput output,
+                           int resultEnd, std::FILE* capture) {
     if (capture != nullptr) {
         ::dup2(::fileno(capture), STDOUT_FILENO);
         ::dup2(::fileno(capture), STDERR_FILENO);
     }
     ResultPipe pipe(resultEnd);
-    sendResult(pipe, runInThisProcess(image, limits, output));
+    sendResult(pipe, runInThisProcess(image, limits, rspPlugin, output));
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -165,7 +166,7 @@ RunResult lostChild(int status, std::chrono::steady_clock::time_point start) {
 } // namespace
 
 RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits,
-                   CoreOutput output) {
+                   const std::filesystem::path& rspPlugin, CoreOutput output) {
     // The core runs in a child process: it can be started once per process only,
     // and a core that hangs or crashes must not take the caller with it.
     RunResult result;
@@ -188,7 +189,7 @@ RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits,
     }
     if (child == 0) {
         ::close(ends[0]);
-        runChild(image, limits, output, ends[1], capture);
+        runChild(image, limits, rspPlugin, output, ends[1], capture);
     }
     ::close(ends[1]);
     ResultPipe pipe(ends[0]);

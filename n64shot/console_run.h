@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,8 +79,10 @@ struct RunResult {
 
 // Runs `image` (native byte order) until the program idles or a limit is hit.
 // The core runs in a child process, which is killed if it overstays the wall
-// time by much; a crash there comes back as a CoreFailure.
+// time by much; a crash there comes back as a CoreFailure. `rspPlugin` is the
+// RSP plugin's library; empty, the core's dummy RSP runs no microcode.
 RunResult runImage(std::span<const std::uint8_t> image, const RunLimits& limits,
+                   const std::filesystem::path& rspPlugin,
                    CoreOutput output = CoreOutput::HeldBack);
 
 } // namespace vortel::emulator

@@ -1,10 +1,13 @@
 #include "n64shot/core_session.h"
 
 #define M64P_CORE_PROTOTYPES
+#include <m64p_common.h>
 #include <m64p_config.h>
 #include <m64p_debugger.h>
 #include <m64p_frontend.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -17,6 +20,8 @@ namespace vortel::emulator {
 namespace {
 
 constexpr int CORE_API_VERSION = 0x020001;
+// The core's API major version is in its name; n64shot links against it.
+constexpr const char* CORE_LIBRARY_NAME = "libmupen64plus.so.2";
 constexpr std::uint64_t CLOCK_CHECK_INTERVAL = 0x10000;
 constexpr std::uint32_t OPCODE_J = 2;
 constexpr std::uint32_t OPCODE_BEQ = 4;
@@ -174,20 +179,88 @@ std::string configure(const std::string& folder) {
     return ok ? std::string() : "the Core configuration was refused";
 }
 
+// The RSP plugin's library, loaded and started for one run, and unloaded
+// when it goes.
+class RspPlugin {
+  public:
+    RspPlugin() = default;
+    RspPlugin(const RspPlugin&) = delete;
+    RspPlugin& operator=(const RspPlugin&) = delete;
+    ~RspPlugin() {
+        shutdown();
+        if (library_ != nullptr)
+            ::dlclose(library_);
+        if (core_ != nullptr)
+            ::dlclose(core_);
+    }
+
+    // Needs the core started: the plugin reads its configuration through it.
+    std::string start(const std::filesystem::path& path, RunContext& run) {
+        const std::string where = "the RSP plugin " + path.string();
+        library_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library_ == nullptr)
+            return where + " could not be loaded: " + ::dlerror();
+        const auto version = symbol<ptr_PluginGetVersion>("PluginGetVersion");
+        const auto startup = symbol<ptr_PluginStartup>("PluginStartup");
+        m64p_plugin_type type = M64PLUGIN_NULL;
+        int pluginVersion = 0;
+        int apiVersion = 0;
+        const char* name = nullptr;
+        int capabilities = 0;
+        if (version == nullptr || startup == nullptr ||
+            version(&type, &pluginVersion, &apiVersion, &name, &capabilities) != M64ERR_SUCCESS)
+            return where + " is not a mupen64plus plugin";
+        if (type != M64PLUGIN_RSP)
+            return where + " is not an RSP plugin";
+        core_ = ::dlopen(CORE_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD);
+        if (core_ == nullptr)
+            return "the core library cannot be handed to the RSP plugin";
+        if (startup(core_, &run, onCoreMessage) != M64ERR_SUCCESS)
+            return where + " did not start";
+        started_ = true;
+        return {};
+    }
+
+    // Once the core has let go of it, before the core shuts down.
+    void shutdown() {
+        if (started_)
+            if (auto pluginShutdown = symbol<ptr_PluginShutdown>("PluginShutdown"))
+                pluginShutdown();
+        started_ = false;
+    }
+
+    m64p_dynlib_handle handle() const { return library_; }
+
+  private:
+    template <typename Function> Function symbol(const char* name) const {
+        return reinterpret_cast<Function>(::dlsym(library_, name));
+    }
+
+    void* library_ = nullptr;
+    void* core_ = nullptr;
+    bool started_ = false;
+};
+
 constexpr m64p_plugin_type PLUGIN_TYPES[] = {M64PLUGIN_GFX, M64PLUGIN_AUDIO, M64PLUGIN_INPUT,
                                              M64PLUGIN_RSP};
 
-std::string execute(std::span<const std::uint8_t> image, RunContext& run) {
+// `rsp`: the RSP plugin's library, or null for the core's dummy.
+std::string execute(std::span<const std::uint8_t> image, m64p_dynlib_handle rsp,
+                    RunContext& run) {
     std::vector<std::uint8_t> copy(image.begin(), image.end());
     if (CoreDoCommand(M64CMD_ROM_OPEN, static_cast<int>(copy.size()), copy.data()) !=
         M64ERR_SUCCESS)
         return "the core did not accept the image";
     std::string failure;
     // A null library handle selects the core's built-in dummy plugin; the RSP
-    // slot must be filled too, or the core crashes when the run ends.
-    for (m64p_plugin_type type : PLUGIN_TYPES)
-        if (failure.empty() && CoreAttachPlugin(type, nullptr) != M64ERR_SUCCESS)
-            failure = "a dummy plugin could not be attached";
+    // slot must be filled too, or the core crashes when the run ends. The core
+    // takes a plugin only once an image is open.
+    for (m64p_plugin_type type : PLUGIN_TYPES) {
+        const m64p_dynlib_handle library = type == M64PLUGIN_RSP ? rsp : nullptr;
+        if (failure.empty() && CoreAttachPlugin(type, library) != M64ERR_SUCCESS)
+            failure = library == nullptr ? "a dummy plugin could not be attached"
+                                         : "the core refused the RSP plugin";
+    }
     if (failure.empty()) {
         activeRun = &run;
         if (CoreDoCommand(M64CMD_EXECUTE, 0, nullptr) != M64ERR_SUCCESS)
@@ -202,8 +275,20 @@ std::string execute(std::span<const std::uint8_t> image, RunContext& run) {
 
 } // namespace
 
+std::filesystem::path coreLibraryPath() {
+    void* core = ::dlopen(CORE_LIBRARY_NAME, RTLD_LAZY | RTLD_NOLOAD);
+    if (core == nullptr)
+        return {};
+    std::filesystem::path path;
+    link_map* map = nullptr;
+    if (::dlinfo(core, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr)
+        path = map->l_name;
+    ::dlclose(core);
+    return path;
+}
+
 RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits& limits,
-                           CoreOutput output) {
+                           const std::filesystem::path& rspPlugin, CoreOutput output) {
     RunContext run;
     run.limits = limits;
     run.output = output;
@@ -222,8 +307,12 @@ RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits&
     if (failure.empty() &&
         DebugSetCallbacks(onDebuggerInit, onInstruction, onVerticalInterrupt) != M64ERR_SUCCESS)
         failure = "the core has no debugger";
+    RspPlugin rsp;
+    if (failure.empty() && !rspPlugin.empty())
+        failure = rsp.start(rspPlugin, run);
     if (failure.empty())
-        failure = execute(image, run);
+        failure = execute(image, rsp.handle(), run);
+    rsp.shutdown();
     CoreShutdown();
 
     run.result.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "n64shot/core_session.h"
 #include "n64shot/picture.h"
 #include "n64shot/rom_file.h"
+#include "n64shot/rsp_choice.h"
 
 namespace vortel::emulator {
 
@@ -133,12 +135,20 @@ std::optional<int> reportUnfinished(const ShotOptions& options, const RunResult&
 } // namespace
 
 int runShot(const ShotOptions& options, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path plugin = rspPluginBeside(coreLibraryPath());
+    std::error_code ignored;
+    const bool installed = !plugin.empty() && std::filesystem::is_regular_file(plugin, ignored);
+    const RspSelection rsp = selectRsp(options.rsp, plugin, installed);
+    if (!rsp.error.empty()) {
+        err << "n64shot: " << rsp.error << "\n";
+        return EXIT_BAD_INPUT;
+    }
     const RomImage image = loadRomImage(options.image);
     if (!image.error.empty()) {
         err << "n64shot: " << image.error << "\n";
         return EXIT_BAD_INPUT;
     }
-    const RunResult run = runImage(image.bytes, options.limits,
+    const RunResult run = runImage(image.bytes, options.limits, rsp.plugin,
                                    options.verbose ? CoreOutput::Shown : CoreOutput::HeldBack);
     if (const auto status = reportUnfinished(options, run, out, err))
         return *status;

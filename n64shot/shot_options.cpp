@@ -10,7 +10,18 @@ namespace {
 
 constexpr std::uint64_t MAX_SECONDS = 86'400;
 
-enum class OptionId { Frames, Instructions, Seconds, Dump, Expect, Regs, Verbose, Help, Version };
+enum class OptionId {
+    Frames,
+    Instructions,
+    Seconds,
+    Dump,
+    Expect,
+    Rsp,
+    Regs,
+    Verbose,
+    Help,
+    Version
+};
 
 struct OptionSpec {
     std::string_view name;
@@ -21,7 +32,8 @@ struct OptionSpec {
 constexpr OptionSpec OPTIONS[] = {
     {"frames", true, OptionId::Frames},   {"instructions", true, OptionId::Instructions},
     {"seconds", true, OptionId::Seconds}, {"dump", true, OptionId::Dump},
-    {"expect", true, OptionId::Expect},   {"regs", false, OptionId::Regs},
+    {"expect", true, OptionId::Expect},   {"rsp", true, OptionId::Rsp},
+    {"regs", false, OptionId::Regs},
     {"verbose", false, OptionId::Verbose}, {"help", false, OptionId::Help},
     {"version", false, OptionId::Version},
 };
@@ -87,6 +99,14 @@ std::string applyOption(const OptionSpec& option, std::string_view value, Comman
         options.expectations.push_back(expectation);
         return error.empty() ? error : "--expect " + std::string(value) + ": " + error;
     }
+    case OptionId::Rsp:
+        if (value == "lle")
+            options.rsp = RspChoice::Lle;
+        else if (value == "none")
+            options.rsp = RspChoice::None;
+        else
+            return "--rsp " + std::string(value) + ": give lle or none";
+        return {};
     case OptionId::Regs:
         options.registers = true;
         return {};
@@ -174,6 +194,8 @@ const char* usageText() {
            "\n"
            "  --dump ADDR:LENGTH[:FILE] RDRAM from ADDR as hex lines, or raw bytes to FILE\n"
            "  --expect ADDR=HEXBYTES    RDRAM from ADDR must hold these bytes (repeatable)\n"
+           "  --rsp=lle|none            the RSP: lle runs microcode in mupen64plus-rsp-z64\n"
+           "                            (the default where installed), none runs none\n"
            "  --regs                    the CPU registers and the PC where it stopped\n"
            "  --verbose                 the emulator core's own messages too\n"
            "  --help, --version\n"
@@ -181,8 +203,8 @@ const char* usageText() {
            "the 4 MB of RDRAM. HEXBYTES: two hex digits a byte, the byte at ADDR first.\n"
            "\n"
            "Exit status: 0 stopped as asked and every expectation held; 1 an expectation\n"
-           "failed; 2 bad command line or input; 3 the time bound was reached or the\n"
-           "emulator core failed.\n";
+           "failed; 2 bad command line or input, or --rsp=lle without its plugin; 3 the\n"
+           "time bound was reached or the emulator core failed.\n";
 }
 
 } // namespace vortel::emulator

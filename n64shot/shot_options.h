@@ -10,6 +10,9 @@
 
 namespace vortel::emulator {
 
+// Which RSP the core runs: Default is Lle where the plugin is installed.
+enum class RspChoice { Default, Lle, None };
+
 struct ShotOptions {
     std::string image;
     // Empty: no picture is written.
@@ -17,6 +20,7 @@ struct ShotOptions {
     RunLimits limits;
     std::vector<DumpRequest> dumps;
     std::vector<Expectation> expectations;
+    RspChoice rsp = RspChoice::Default;
     bool registers = false;
     bool verbose = false;
 };

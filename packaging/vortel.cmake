@@ -14,7 +14,8 @@
 # The programs are installed by assembler/, lint/ and checksum_tool/.
 #
 # Where the mupen64plus core is installed, the package vortel-n64shot (component
-# n64shot) holds the emulator runner on its own, with no part of the assembler:
+# n64shot) holds the emulator runner on its own, with no part of the assembler
+# (it recommends the RSP plugin mupen64plus-rsp-z64, which it loads if present):
 #   bin/n64shot, share/man/man1/n64shot.1.gz,
 #   share/doc/vortel-n64shot/     copyright, changelog.gz
 
@@ -53,6 +54,8 @@ if(TARGET n64shot)
             "It is part of the vortel N64 development kit and needs none of its other
              programs."
         MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
+    # The RSP plugin runs microcode; n64shot runs without it (--rsp=none).
+    set(CPACK_DEBIAN_N64SHOT_PACKAGE_RECOMMENDS mupen64plus-rsp-z64)
 endif()
 
 set(CPACK_GENERATOR DEB)

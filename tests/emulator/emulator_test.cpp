@@ -1,7 +1,10 @@
 // n64shot's command line on small ROM images that vortel assembles here: the
-// stop conditions, --dump, --expect and --regs, the exit statuses and messages.
+// stop conditions, --dump, --expect, --regs and --rsp, the exit statuses and
+// messages.
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <regex>
@@ -60,12 +63,58 @@ start:  addiu   t0, 1
         nop
 )";
 
+// Copies a microcode into IMEM and starts the RSP, waiting a bounded time for
+// it to halt. Leaves at $80200000 whether it halted (1) and what DMEM word 0
+// then holds: $00005A5A once the microcode has run.
+const char* const MICROCODE = R"(        org     $80000400
+start:  la      t0, $A4001000           ; IMEM
+        la      t1, ucode
+        la      t2, ucode_end
+copy:   lw      t3, 0(t1)
+        sw      t3, 0(t0)
+        addiu   t1, 4
+        bne     t1, t2, copy
+        addiu   t0, 4
+        la      t0, $A4000000
+        sw      zero, $FC0(t0)          ; no task type for the core to act on
+        la      t0, $A4080000           ; SP_PC
+        sw      zero, 0(t0)
+        la      t0, $A4040010           ; SP_STATUS
+        li      t1, $105                ; clear halt and broke, interrupt on break
+        sw      t1, 0(t0)
+        la      t2, 100000
+wait:   lw      t1, 0(t0)
+        andi    t1, 1
+        bnez    t1, halted
+        addiu   t2, -1
+        bnez    t2, wait
+        nop
+halted: la      t3, $80200000
+        sw      t1, 0(t3)
+        la      t0, $A4000000
+        lw      t1, 0(t0)
+        sw      t1, 4(t3)
+done:   j       done
+        nop
+ucode:
+        rsp
+        obj     0
+        li      t0, $5A5A
+        sw      t0, 0(zero)
+        break
+        nop
+        objend
+        cpu
+ucode_end:
+)";
+
 class Emulator : public ::testing::Test {
 protected:
     void SetUp() override {
         compute_ = assembleRom(folder(), "compute", COMPUTE);
         frames_ = assembleRom(folder(), "frames", FRAMES);
         spin_ = assembleRom(folder(), "spin", SPIN);
+        microcode_ = assembleRom(folder(), "microcode", MICROCODE);
     }
     std::filesystem::path folder() const { return scratch_.work(); }
     ChildRun shoot(const std::vector<std::string>& arguments) const {
@@ -73,7 +122,7 @@ protected:
     }
 
     ScratchDirectory scratch_;
-    std::string compute_, frames_, spin_;
+    std::string compute_, frames_, spin_, microcode_;
 };
 
 std::string stopLine(const std::string& image, const std::string& how) {
@@ -264,6 +313,64 @@ TEST_F(Emulator, APictureOfAProgramThatShowsNoneFails) {
     EXPECT_EQ(run.err, "n64shot: compute.bin: no picture for shot.png: the video interface shows "
                        "no 16- or 32-bit framebuffer\n");
     EXPECT_FALSE(std::filesystem::exists(folder() / "shot.png"));
+}
+
+// The core library n64shot loads, found through a folder that holds a copy of
+// it alone: as if the RSP plugin were not installed.
+std::function<void()> withoutRspPlugin(const std::filesystem::path& folder) {
+    const std::filesystem::path copy =
+        folder / "core" / std::filesystem::path(CORE_LIBRARY).filename();
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(std::filesystem::canonical(CORE_LIBRARY), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string path = copy.parent_path().string();
+    return [path] { ::setenv("LD_LIBRARY_PATH", path.c_str(), 1); };
+}
+
+bool rspPluginInstalled() {
+    return std::filesystem::exists(std::filesystem::path(CORE_LIBRARY).parent_path() /
+                                   "mupen64plus" / "mupen64plus-rsp-z64.so");
+}
+
+struct RspCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool pluginHidden;
+    int status;
+    std::string err; // a regular expression
+};
+
+TEST_F(Emulator, RspRunsMicrocodeWithThePluginAndNotWithoutIt) {
+    if (!rspPluginInstalled())
+        GTEST_SKIP() << "the RSP plugin mupen64plus-rsp-z64 is not installed";
+    const std::string ran = "--expect=0x80200000=0000000100005a5a";
+    const std::string failed = "^n64shot: microcode\\.bin: at 0x80200000 expected 00 00 00 01 "
+                               "00 00 5a 5a, found 00 00 00 00 [0-9a-f ]{11}\n$";
+    const RspCase cases[] = {
+        {"the plugin by default", {microcode_, ran}, false, 0, "^$"},
+        {"the plugin asked for", {microcode_, "--rsp=lle", ran}, false, 0, "^$"},
+        {"the dummy asked for", {microcode_, "--rsp", "none", ran}, false, 1, failed},
+        {"the dummy by default where the plugin is missing", {microcode_, ran}, true, 1, failed},
+        {"the plugin asked for where it is missing", {microcode_, "--rsp=lle", ran}, true, 2,
+         "^n64shot: --rsp=lle needs the RSP plugin mupen64plus-rsp-z64, which is not installed "
+         "\\(no .*/core/mupen64plus/mupen64plus-rsp-z64\\.so\\); install it, or run with "
+         "--rsp=none\n$"},
+    };
+    for (const RspCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{"n64shot"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const ChildRun run = runChild(argv, folder(), programPath("n64shot"),
+                                      c.pluginHidden ? withoutRspPlugin(scratch_.root())
+                                                     : std::function<void()>());
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err))) << run.err;
+        const std::string stopped = stopLine(microcode_, "idle loop at 0x800004[0-9A-F]{2}");
+        if (c.status != 2)
+            EXPECT_TRUE(std::regex_search(run.out, std::regex(wholeLine(stopped)))) << run.out;
+        else
+            EXPECT_EQ(run.out, "");
+    }
 }
 
 } // namespace

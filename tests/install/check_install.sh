@@ -5,8 +5,8 @@
 # on the PATH, by full path and through a symbolic link, with -r so that the boot
 # header must be found beside the installed program. Where the build has n64shot,
 # its own package vortel-n64shot is checked too: it depends on nothing of the
-# kit, the main package depends on no emulator, and n64shot unpacked alone runs
-# a ROM image that the build's vortel assembled.
+# kit but recommends the RSP plugin, the main package depends on no emulator, and
+# n64shot unpacked alone runs a ROM image that the build's vortel assembled.
 #
 # Usage: check_install.sh SOURCE_DIR BUILD_DIR VERSION
 set -uo pipefail
@@ -186,6 +186,12 @@ check_n64shot() {
         fail "vortel-n64shot's fields: $(dpkg-deb --field "$package" Package Version)"
     check
     grep -q 'libmupen64plus2' <<<"$depends" || fail "vortel-n64shot does not depend on the core: $depends"
+    check
+    # The RSP plugin is recommended, not required: n64shot runs without it.
+    [ "$(dpkg-deb --field "$package" Recommends)" = mupen64plus-rsp-z64 ] &&
+        ! grep -q 'rsp' <<<"$depends" ||
+        fail "vortel-n64shot should recommend mupen64plus-rsp-z64 and not depend on it: Recommends" \
+            "$(dpkg-deb --field "$package" Recommends), Depends $depends"
     # It installs without the rest of the kit: every package it needs is a system one.
     local dependency
     for dependency in $(sed 's/([^)]*)//g; s/|/ /g; s/,/ /g' <<<"$depends"); do

@@ -16,5 +16,6 @@ check() {
 check examples hello -r
 check examples tour -r
 check examples star -r
+check examples vector -r
 check boot header.asm
 exit $status

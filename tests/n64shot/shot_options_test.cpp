@@ -26,6 +26,7 @@ TEST(CommandLine, ImageAloneRunsWithTheDefaultBound) {
     EXPECT_EQ(line.options.limits.maxWallTime, std::chrono::seconds(60));
     EXPECT_FALSE(line.options.registers);
     EXPECT_FALSE(line.options.verbose);
+    EXPECT_EQ(line.options.rsp, RspChoice::Default) << "the RSP is chosen by what is installed";
 }
 
 TEST(CommandLine, OptionsBeforeBetweenAndAfterTheFiles) {
@@ -60,6 +61,24 @@ TEST(CommandLine, UnambiguousAbbreviationsAndTheEndOfOptions) {
     EXPECT_EQ(line.options.picture, "-");
 }
 
+TEST(CommandLine, RspChoiceInEachSpelling) {
+    const struct {
+        std::initializer_list<const char*> words;
+        RspChoice rsp;
+    } cases[] = {
+        {{"a.bin", "--rsp=lle"}, RspChoice::Lle},
+        {{"a.bin", "--rsp", "none"}, RspChoice::None},
+        {{"--rs=none", "a.bin"}, RspChoice::None},
+        {{"a.bin", "--rsp=none", "--rsp=lle"}, RspChoice::Lle},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line =
+            parseCommandLine(std::vector<std::string>(c.words.begin(), c.words.end()));
+        ASSERT_EQ(line.kind, CommandLineKind::Run) << line.error;
+        EXPECT_EQ(line.options.rsp, c.rsp) << *std::next(c.words.begin());
+    }
+}
+
 TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parse({"--help"}).kind, CommandLineKind::Help);
     EXPECT_EQ(parse({"prog.bin", "--help"}).kind, CommandLineKind::Help);
@@ -88,6 +107,11 @@ TEST(CommandLine, SaysWhatIsWrong) {
         {{"a.bin", "--seconds", "86401"}, "--seconds 86401: give a number from 1 to 86400"},
         {{"a.bin", "--dump", "0x80400000:4"}, "--dump 0x80400000:4: bad address 0x80400000"},
         {{"a.bin", "--expect", "0x80000000=0"}, "--expect 0x80000000=0: bad bytes '0'"},
+        {{"a.bin", "--rsp=hle"}, "--rsp hle: give lle or none"},
+        {{"a.bin", "--rsp=LLE"}, "--rsp LLE: give lle or none"},
+        {{"a.bin", "--rsp="}, "--rsp : give lle or none"},
+        {{"a.bin", "--rsp"}, "option '--rsp' needs a value"},
+        {{"a.bin", "--r"}, "option '--r' is ambiguous; possibilities: '--rsp' '--regs'"},
     };
     for (const BadLine& c : cases) {
         const CommandLine line = parseCommandLine(std::vector<std::string>(c.words.begin(), c.words.end()));
