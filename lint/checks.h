@@ -21,6 +21,7 @@ enum Check : unsigned {
     CHECK_BOOT_LOAD_SIZE,
     CHECK_DELAY_SLOT_LABEL,
     CHECK_EXTENSION,
+    CHECK_REGISTER_KIND,
     CHECK_COUNT,
 };
 
@@ -28,6 +29,7 @@ inline constexpr std::array<std::string_view, CHECK_COUNT> CHECK_NAMES{
     "column-label",     "truncated-immediate", "li-range",   "delay-slot",
     "macro-in-word",    "load-without-base",   "jalr-order", "precedence",
     "misaligned-code",  "boot-load-size",      "delay-slot-label", "extension",
+    "register-kind",
 };
 
 std::optional<Check> findCheck(std::string_view name);

@@ -36,6 +36,9 @@ public:
     VortelDiagnostics(AssemblyState& state, const std::string& sourceName)
         : state_(state), sourceName_(sourceName) {}
     void setTarget(FindingList& findings) { target_ = &findings; }
+    // The instruction set the line being assembled was read in: 'rsp' and
+    // 'cpu' switch it before their own diagnostics are reported.
+    void setLineSet(InstructionSet set) { lineSet_ = set; }
     void onDiagnostic(DiagnosticCode code, DiagnosticClass diagnosticClass,
                       std::uint32_t lineNumber, std::string_view fileName,
                       std::optional<std::string_view> lineText) override {
@@ -44,7 +47,7 @@ public:
         finding.line = lineNumber;
         finding.severity =
             diagnosticClass == DIAGNOSTIC_ERROR ? Severity::Error : Severity::Warning;
-        finding.text = describeDiagnostic(state_, code, lineText);
+        finding.text = describeDiagnostic(state_, code, lineText, lineSet_);
         target_->add(std::move(finding));
     }
 
@@ -52,6 +55,7 @@ private:
     AssemblyState& state_;
     const std::string& sourceName_;
     FindingList* target_ = nullptr;
+    InstructionSet lineSet_ = InstructionSet::Cpu;
 };
 
 struct LintRun {
@@ -112,7 +116,8 @@ bool runLintPass(LintRun& run, OutputFile& output, std::uint32_t& pc) {
         } else {
             place.line = counter.lineNumber;
             place.inExpansion = counter.increment == 0;
-            run.checker.checkLine(line);
+            run.vortelDiagnostics.setLineSet(state.instructionSet);
+            run.checker.checkLine(line, state.instructionSet);
             code = assembleLine(state, line, output, pc, nullptr, 0, &run.checker);
         }
         std::optional<std::string_view> text;
@@ -150,6 +155,7 @@ std::uint64_t runPasses(LintRun& run) {
         std::uint32_t pc = 0;
         state.allKnown = true;
         state.pcKnown = true;
+        state.instructionSet = InstructionSet::Cpu;
         previousCount = state.uncertaintyCount;
         state.uncertaintyCount = 0;
         if (!runLintPass(run, output, pc)) {

@@ -138,8 +138,9 @@ void judgeGroups(AssemblyState& state, std::string_view line, const Chain& chain
 }
 
 // Past an operand that the parser reads as a word rather than an expression
-// (a register of the extensions, a control register's name, a float
-// literal), which the evaluator would take for an unknown symbol.
+// (a register of the extensions, a control register's name, a vector
+// register with its element, a float literal), which the evaluator would take
+// for an unknown symbol.
 std::optional<std::size_t> pastWordOperand(std::string_view line, std::size_t position,
                                            OperandReading reading) {
     if (reading == READ_EXPRESSION) return std::nullopt;
@@ -152,9 +153,12 @@ std::optional<std::size_t> pastWordOperand(std::string_view line, std::size_t po
     while (isSymbolChar(charAt(line, end)) && line[end] != ',' && line[end] != '(' &&
            line[end] != ')')
         ++end;
-    if (reading == READ_FPU_CONTROL &&
-        !fpuControlRegisterNumber(line.substr(position, end - position)))
-        return std::nullopt;
+    // Control registers may be written as numbers too: an expression there
+    // is weighed like any other.
+    const std::string_view word = line.substr(position, end - position);
+    if (reading == READ_FPU_CONTROL && !fpuControlRegisterNumber(word)) return std::nullopt;
+    if (reading == READ_VECTOR_CONTROL && !vectorControlRegisterNumber(word)) return std::nullopt;
+    if (reading == READ_RSP_COP0 && !rspCop0RegisterNumber(word)) return std::nullopt;
     // The other readings take register names; an expression among them is
     // left unweighed rather than read as unknown symbols.
     return end;

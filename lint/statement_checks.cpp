@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "encoder/extension_registers.h"
 #include "encoder/instruction_packer.h"
 #include "encoder/opcode_table.h"
 #include "encoder/operand_parser.h"
@@ -39,9 +40,10 @@ constexpr std::size_t ENTRY_LA = entryNamed("la");
 constexpr std::size_t ENTRY_MOVE = entryNamed("move");
 constexpr std::size_t ENTRY_LI_S = entryNamed("li.s");
 constexpr std::size_t ENTRY_ALIGN = entryNamed("align");
+constexpr std::size_t ENTRY_VNOP = entryNamed("vnop");
 static_assert(ENTRY_LUI == 50 && ENTRY_JALR == 92 && ENTRY_JR == 93 && ENTRY_LI == 103 &&
               ENTRY_LA == 104 && ENTRY_MOVE == 105 && ENTRY_LI_S < OPCODES.size() &&
-              ENTRY_ALIGN < OPCODES.size());
+              ENTRY_ALIGN < OPCODES.size() && ENTRY_VNOP < OPCODES.size());
 constexpr std::uint32_t REGISTER_AT = 1;
 constexpr std::uint32_t REGISTER_RA = 31;
 
@@ -121,7 +123,7 @@ bool isSilentDirective(std::size_t entryIndex) {
 enum class SlotUse {
     Open,    // nothing: the slot is still the next statement's
     Code,    // instructions
-    Nop,     // a nop, or align's zero bytes: harmless there
+    Nop,     // a nop, vnop, or align's zero bytes: harmless there
     Data,    // bytes that run as an instruction there
     Elsewhere,  // org, obj, objend: what follows is assembled for another address
 };
@@ -129,7 +131,7 @@ enum class SlotUse {
 SlotUse slotUse(const StatementView& statement) {
     const std::size_t index = statement.entryIndex;
     if (isSilentDirective(index)) return SlotUse::Open;
-    if (index == ENTRY_NOP) return SlotUse::Nop;
+    if (index == ENTRY_NOP || index == ENTRY_VNOP) return SlotUse::Nop;
     if (emitsInstruction(index)) return SlotUse::Code;
     if (index == ENTRY_ORG || index == ENTRY_OBJ || index == ENTRY_OBJEND)
         return SlotUse::Elsewhere;
@@ -147,7 +149,8 @@ SlotUse slotUse(const StatementView& statement) {
 
 // The column-0 word of a line that is not a marker, when column-label takes
 // it for a statement that was meant: what to say about it.
-std::optional<std::string> columnLabelProblem(std::string_view line, std::size_t end) {
+std::optional<std::string> columnLabelProblem(std::string_view line, std::size_t end,
+                                              InstructionSet set) {
     const std::string_view label = line.substr(0, end);
     if (label.find('\t') != std::string_view::npos) {
         std::string shown;
@@ -156,7 +159,7 @@ std::optional<std::string> columnLabelProblem(std::string_view line, std::size_t
                "' is a label and nothing is assembled for it; indent with spaces";
     }
     if (charAt(line, end) == ':') return std::nullopt;
-    const auto found = lookupOpcode(line, 0);
+    const auto found = lookupOpcode(line, 0, set);
     if (!found || found->end != end) return std::nullopt;
     const std::string name(label);
     return "'" + name + "' in column 0 is a label, not an instruction, and nothing is assembled "
@@ -318,6 +321,25 @@ std::optional<MaskedLowHalf> maskedLowHalf(AssemblyState& state, std::string_vie
                          std::string(trimmed(line.substr(chain->start, ampersand - chain->start)))};
 }
 
+// The moves between the scalar unit and the vector unit: a general register
+// first, then an element of a vector register or a control register.
+bool isCop2Move(const OpcodeEntry& entry) {
+    return (entry.flags & OPF_RSP) != 0 && entry.operandKinds[0] == KIND_RT &&
+           (entry.operandKinds[1] == KIND_VS_BYTE || entry.operandKinds[1] == KIND_VCR);
+}
+
+// The name that the operand at `start` consists of, or nothing when it holds more.
+std::string_view operandName(std::string_view line, std::size_t start) {
+    std::size_t end = start;
+    while (isSymbolChar(charAt(line, end)) && line[end] != ',' && line[end] != '(' &&
+           line[end] != ')')
+        ++end;
+    std::size_t after = end;
+    while (charAt(line, after) == ' ') ++after;
+    if (charAt(line, after) != ',' && after < line.size()) return {};
+    return line.substr(start, end - start);
+}
+
 }  // namespace
 
 void StatementChecker::warn(Check check, std::size_t column, std::string text) {
@@ -339,11 +361,11 @@ void StatementChecker::warnAt(const SourcePlace& place, Check check, std::size_t
     place_ = current;
 }
 
-void StatementChecker::checkLine(std::string_view line) {
+void StatementChecker::checkLine(std::string_view line, InstructionSet set) {
     std::size_t position = 0;
     if (isSymbolChar(charAt(line, 0))) {
         while (isSymbolChar(charAt(line, position))) ++position;
-        const auto problem = columnLabelProblem(line, position);
+        const auto problem = columnLabelProblem(line, position, set);
         if (problem) warn(CHECK_COLUMN_LABEL, 0, *problem);
         // A statement meant in column 0 is column-label's to report.
         if (!problem && !isAssignment(line, position)) noteLabel(line, position);
@@ -391,6 +413,7 @@ void StatementChecker::onStatement(AssemblyState& state, const StatementView& st
         checkLoadBase(statement);
         checkJalr(statement);
         checkPrecedence(state, statement);
+        checkRegisterKind(statement);
     }
     trackUpperHalves(statement);
 }
@@ -567,6 +590,32 @@ void StatementChecker::checkPrecedence(AssemblyState& state, const StatementView
                  ", not as C's precedence would give (" + describe(problem.precedenceValue) +
                  "); write " + problem.leftToRight + " or " + problem.cStyle +
                  " to say which is meant");
+}
+
+void StatementChecker::checkRegisterKind(const StatementView& statement) {
+    // In scalar code and as a base, v0 and v1 can only be the general
+    // registers; beside a vector register they read as one of its kind.
+    const OpcodeEntry& entry = OPCODES[statement.entryIndex];
+    const OperandList& operands = statement.operands;
+    if (!isCop2Move(entry) || operands.count < 1 || operands.type[1] != OPERAND_REGISTER ||
+        operands.value[1] >= 32)
+        return;
+    const auto start = operandStart(statement.line, statement.position, 1);
+    if (!start) return;
+    const std::string_view written = operandName(statement.line, *start);
+    const auto vector = vectorRegisterNumber(written);
+    if (!vector) return;
+    const std::string name(mnemonic(statement.entryIndex));
+    const std::string number = "r" + std::to_string(operands.value[1]);
+    std::string text = "'" + std::string(written) + "' is the general register " +
+                       registerName(operands.value[1]) + " (" + number +
+                       ") here, not the vector register v" + std::to_string(*vector) +
+                       ": the first operand of '" + name +
+                       "' is always a general register; write " + number +
+                       " if the general register is meant";
+    if (entry.operandKinds[1] == KIND_VS_BYTE)
+        text += ", and 'vmov' to copy between vector registers";
+    warn(CHECK_REGISTER_KIND, *start, std::move(text));
 }
 
 void StatementChecker::trackUpperHalves(const StatementView& statement) {

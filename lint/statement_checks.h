@@ -34,9 +34,10 @@ public:
         upperHalves_.fill(std::nullopt);
     }
     void setPlace(const SourcePlace& place) { place_ = &place; }
-    // Every line that is not a marker, before it is assembled: its label
-    // field, and the %hi and %lo terms of its operands.
-    void checkLine(std::string_view line);
+    // Every line that is not a marker, before it is assembled in `set`, the
+    // instruction set in force there: its label field, and the %hi and %lo
+    // terms of its operands.
+    void checkLine(std::string_view line, InstructionSet set);
     void onStatement(AssemblyState& state, const StatementView& statement) override;
 
 private:
@@ -59,6 +60,7 @@ private:
     void checkJalr(const StatementView& statement);
     void checkAlignment(const StatementView& statement);
     void checkPrecedence(AssemblyState& state, const StatementView& statement);
+    void checkRegisterKind(const StatementView& statement);
     void trackUpperHalves(const StatementView& statement);
 
     const EnabledChecks& checks_;

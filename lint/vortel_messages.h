@@ -10,7 +10,8 @@
 
 namespace vortel::lint {
 
+// `set` is the instruction set that the line was read in.
 std::string describeDiagnostic(AssemblyState& state, DiagnosticCode code,
-                               std::optional<std::string_view> lineText);
+                               std::optional<std::string_view> lineText, InstructionSet set);
 
 }  // namespace vortel::lint

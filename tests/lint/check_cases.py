@@ -283,6 +283,115 @@ CASES = [
       "        dw 10%4, %1010\n        jr ra\n        nop\ntable   dw 1\n"}, ["-Wextension"],
      "", 0),
 
+    # RSP mode: the checks read each statement in the instruction set in force
+    # there, and the register-kind check.
+    ("delay-slot fires in RSP mode after its jumps and branches",
+     {"a.asm": ORG + "        rsp\nhere    beq t0, t1, here\n        j here\n        jal here\n"
+      "        nop\n        jr ra\n        la t0, $0123\n"}, [],
+     "a.asm:4:9: warning: 'j' stands in the delay slot of the branch or jump before it; put a "
+     "'nop' (or another instruction) between them [-Wdelay-slot]\n"
+     "a.asm:5:9: warning: 'jal' stands in the delay slot of the branch or jump before it; put a "
+     "'nop' (or another instruction) between them [-Wdelay-slot]\n"
+     "a.asm:8:9: warning: 'la' is two instructions, so only its 'lui' runs in the delay slot of "
+     "the branch or jump before it; move the 'la' before the branch [-Wdelay-slot]\n", 1),
+    ("delay-slot-label fires in RSP mode, and is silent on a labelled vnop",
+     {"a.asm": ORG + "        rsp\n        jr ra\nnext    vadd v1, v2, v3\n        bnez t0, next\n"
+      "spare   vnop\n        b next\ntable   dw 1\n"}, [],
+     "a.asm:4:1: warning: 'next' labels the delay slot of the 'jr' before it, so its 'vadd' runs "
+     "after the 'jr' too; put a 'nop' after the 'jr' [-Wdelay-slot-label]\n"
+     "a.asm:8:1: warning: 'table' labels the delay slot of the 'b' before it, so its data runs "
+     "as an instruction after the 'b'; put a 'nop' after the 'b' [-Wdelay-slot-label]\n", 1),
+    ("delay-slot is silent in RSP mode on one word in each slot",
+     {"a.asm": ORG + "        rsp\nhere    jalr t9, ra\n        vnop\n        bal here\n"
+      "        mfc2 t0, v3[4]\n        jr ra\n        li t1, 5\n"}, [], "", 0),
+    ("register-kind fires on v0 and v1 as the general register of the vector unit's moves",
+     {"a.asm": ORG + "v2      equr t3\n        rsp\n        mfc2 v0, v3[4]\n        mtc2 v1, v2[0]\n"
+      "        cfc2 V0, vcc\n        mtc2 v2, v4[0]\n"}, [],
+     "a.asm:4:14: warning: 'v0' is the general register v0 (r2) here, not the vector register v0: "
+     "the first operand of 'mfc2' is always a general register; write r2 if the general register "
+     "is meant, and 'vmov' to copy between vector registers [-Wregister-kind]\n"
+     "a.asm:5:14: warning: 'v1' is the general register v1 (r3) here, not the vector register v1: "
+     "the first operand of 'mtc2' is always a general register; write r3 if the general register "
+     "is meant, and 'vmov' to copy between vector registers [-Wregister-kind]\n"
+     "a.asm:6:14: warning: 'V0' is the general register v0 (r2) here, not the vector register v0: "
+     "the first operand of 'cfc2' is always a general register; write r2 if the general register "
+     "is meant [-Wregister-kind]\n"
+     "a.asm:7:14: warning: 'v2' is the general register t3 (r11) here, not the vector register "
+     "v2: the first operand of 'mtc2' is always a general register; write r11 if the general "
+     "register is meant, and 'vmov' to copy between vector registers [-Wregister-kind]\n", 1),
+    ("register-kind is silent on other general registers, on scalar code, on bases and in CPU mode",
+     {"a.asm": ORG + "        addu v0, v0, v1\n        rsp\n        mfc2 t0, v3[4]\n"
+      "        mtc2 r3, v2[0]\n        ctc2 r2, vcc\n        addu v0, v0, v1\n"
+      "        lqv v1[0], 0(v0)\n        sw v1, 4(v0)\n        mfc0 v0, sp_status\n"
+      "        vadd v0, v1, v1[0]\n        mtc2 v1, v2[0] ; lint: allow register-kind\n"
+      "        cpu\n        addu v0, v1, v1\n"}, [], "", 0),
+    ("vortel's errors in RSP mode name the register and the operand",
+     {"a.asm": ORG + "v9      dw 0\n        rsp\n        addu v5, t0, t1\n        addu v9, t0, t1\n"
+      "        vadd v1, t0, v2\n        lqv v1[0], 16(v2)\n        lqv v1[0], table\n"
+      "        mult t0, t1\n        beql t0, t1, table\n        cpu\n        vadd v1, v2, v3\n"
+      "table   dw 0\n"}, [],
+     "a.asm:4: error: symbol 'v5' is not defined: v5 is a vector register, which only the vector "
+     "unit's operands take; operand 1 of 'addu' takes a general register (r0 to r31, t0 and the "
+     "like)\n"
+     "a.asm:5: error: wrong type of parameter: 'v9' is the label or value v9 here, not a "
+     "register, since only the vector unit's operands take vector registers; operand 1 of 'addu' "
+     "takes a general register (r0 to r31, t0 and the like)\n"
+     "a.asm:6: error: vector register expected: 't0' is a general register, and operand 2 of "
+     "'vadd' takes a vector register (v0 to v31); 'mtc2' moves a general register into an "
+     "element of one\n"
+     "a.asm:7: error: symbol 'v2' is not defined: v2 is a vector register, which only the vector "
+     "unit's operands take; the base of 'lqv' takes a general register (r0 to r31, t0 and the "
+     "like)\n"
+     "a.asm:8: error: parameter expected: 'lqv' has no form without a base register; write its "
+     "address as offset(base), such as table(zero)\n"
+     "a.asm:9: error: the RSP does not have 'mult'; RSP mode takes the RSP's own words and part "
+     "of the CPU's scalar ones, and 'cpu' switches back to the CPU\n"
+     "a.asm:10: error: the RSP does not have 'beql': it has no likely branches; write 'beq' and "
+     "put in its delay slot what may run either way\n"
+     "a.asm:12: error: unknown instruction 'vadd': it is the RSP's, known only in RSP mode; "
+     "write 'rsp' before the microcode\n", 2),
+    ("an undefined symbol is named past vector and FPU registers",
+     {"a.asm": ORG + "        lwc1 f0, drawx(t0)\n        rsp\n        sqv v2[0], drawy(t0)\n"}, [],
+     "a.asm:2: error: symbol 'drawx' is not defined; define it as a label or with 'equ', or "
+     "check its spelling\n"
+     "a.asm:4: error: symbol 'drawy' is not defined; define it as a label or with 'equ', or "
+     "check its spelling\n", 2),
+    ("immediate checks leave vector offsets and the RSP's COP0 numbers to vortel, and still see scalar code",
+     {"a.asm": ORG + "        rsp\n        lqv v1[0], 1008(t0)\n        sqv v2[0], -1024(t0)\n"
+      "        ldv v3[0], 504(zero)\n        lbv v1[15], -64(t0)\n        mfc0 t0, 15\n"
+      "        mtc0 t1, sp_semaphore\n        lw t0, -4(sp)\n        addiu t1, 70000\n"}, [],
+     "a.asm:10:9: warning: value 70000 ($11170) does not fit the sign-extended 16-bit field of "
+     "'addiu' (-32768..32767) and becomes 4464 ($1170); load the value into a register with "
+     "'la at, $11170' and use 'addu' [-Wtruncated-immediate]\n", 1),
+    ("precedence weighs vector offsets and numbered control registers, past vector operands",
+     {"a.asm": ORG + "        rsp\n        lqv v1[0], 16+16*2(t0)\n        mtc0 t0, 1+2*3+0\n"
+      "        vmudh v1, v2, v3[1q]\n        ctc2 t0, vcc\n        sqv v1[0], 16*2+16(t0)\n"}, [],
+     "a.asm:3:20: warning: '16+16*2' is worked out strictly left to right as (16+16)*2 = 64 "
+     "($40), not as C's precedence would give (48 ($30)); write (16+16)*2 or 16+(16*2) to say "
+     "which is meant [-Wprecedence]\n"
+     "a.asm:4:18: warning: '1+2*3+0' is worked out strictly left to right as (1+2)*3+0 = 9 ($9), "
+     "not as C's precedence would give (7 ($7)); write (1+2)*3+0 or 1+(2*3)+0 to say which is "
+     "meant [-Wprecedence]\n", 1),
+    ("extension fires in RSP mode on every word of the RSP and on rsp and cpu",
+     {"a.asm": ORG + "        rsp\n        vadd v1, v2, v3\n        lqv v1[0], 0(t0)\n"
+      "        mfc2 t0, v1[2]\n        mfc0 t0, sp_status\n        vnop\n        addu t0, t1, t2\n"
+      "        lw t0, 0(t1)\n        cpu\n        mfc0 t0, status\n"}, ["-Wextension"],
+     "a.asm:2:9: warning: 'rsp' is beyond the base language [-Wextension]\n"
+     "a.asm:3:9: warning: 'vadd' is beyond the base language [-Wextension]\n"
+     "a.asm:4:9: warning: 'lqv' is beyond the base language [-Wextension]\n"
+     "a.asm:5:9: warning: 'mfc2' is beyond the base language [-Wextension]\n"
+     "a.asm:6:9: warning: 'mfc0' is beyond the base language [-Wextension]\n"
+     "a.asm:7:9: warning: 'vnop' is beyond the base language [-Wextension]\n"
+     "a.asm:10:9: warning: 'cpu' is beyond the base language [-Wextension]\n", 1),
+    ("column-label knows the RSP's words in RSP mode only",
+     {"a.asm": ORG + "vnop\n        rsp\nvmudh\n        cpu\n"}, [],
+     "a.asm:4:1: warning: 'vmudh' in column 0 is a label, not an instruction, and nothing is "
+     "assembled for it; indent it with a space, or write 'vmudh:' if a label is meant "
+     "[-Wcolumn-label]\n", 1),
+    ("every pass starts on the CPU, whatever mode the one before ended in",
+     {"a.asm": ORG + "        j later\n        nop\n        mult t0, t1\nlater   rsp\n        vnop\n"},
+     [], "", 0),
+
     # Controls.
     ("-Wno-NAME turns a check off",
      {"a.asm": ORG + "        li t2, $12345678\n        jalr ra, t9\n        nop\n"},

@@ -17,5 +17,6 @@ check examples hello -r
 check examples tour -r
 check examples star -r
 check examples vector -r
+check examples vector -r
 check boot header.asm
 exit $status
