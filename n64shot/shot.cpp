@@ -143,6 +143,12 @@ int runShot(const ShotOptions& options, std::ostream& out, std::ostream& err) {
         err << "n64shot: " << rsp.error << "\n";
         return EXIT_BAD_INPUT;
     }
+    // The default depends on the machine: say what it came to.
+    if (options.verbose)
+        err << "n64shot: RSP: "
+            << (rsp.plugin.empty() ? "the core's dummy, which runs no microcode"
+                                   : "the plugin " + rsp.plugin.string())
+            << "\n";
     const RomImage image = loadRomImage(options.image);
     if (!image.error.empty()) {
         err << "n64shot: " << image.error << "\n";

@@ -197,7 +197,7 @@ const char* usageText() {
            "  --rsp=lle|none            the RSP: lle runs microcode in mupen64plus-rsp-z64\n"
            "                            (the default where installed), none runs none\n"
            "  --regs                    the CPU registers and the PC where it stopped\n"
-           "  --verbose                 the emulator core's own messages too\n"
+           "  --verbose                 the emulator core's own messages too, and the RSP\n"
            "  --help, --version\n"
            "ADDR and LENGTH: decimal, or hex with 0x. ADDR: physical, KSEG0 or KSEG1, in\n"
            "the 4 MB of RDRAM. HEXBYTES: two hex digits a byte, the byte at ADDR first.\n"

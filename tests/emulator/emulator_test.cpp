@@ -351,6 +351,10 @@ TEST_F(Emulator, RspRunsMicrocodeWithThePluginAndNotWithoutIt) {
         {"the plugin asked for", {microcode_, "--rsp=lle", ran}, false, 0, "^$"},
         {"the dummy asked for", {microcode_, "--rsp", "none", ran}, false, 1, failed},
         {"the dummy by default where the plugin is missing", {microcode_, ran}, true, 1, failed},
+        {"the plugin, named with --verbose", {microcode_, "--verbose"}, false, 0,
+         "^n64shot: RSP: the plugin /.*/mupen64plus/mupen64plus-rsp-z64\\.so\n"},
+        {"the dummy, named with --verbose", {microcode_, "--verbose"}, true, 0,
+         "^n64shot: RSP: the core's dummy, which runs no microcode\n"},
         {"the plugin asked for where it is missing", {microcode_, "--rsp=lle", ran}, true, 2,
          "^n64shot: --rsp=lle needs the RSP plugin mupen64plus-rsp-z64, which is not installed "
          "\\(no .*/core/mupen64plus/mupen64plus-rsp-z64\\.so\\); install it, or run with "
