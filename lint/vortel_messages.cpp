@@ -237,6 +237,15 @@ std::string explainWrongType(AssemblyState& state, std::string_view line, Instru
     }
 }
 
+// Where a general register was written for a vector one: how to use it.
+std::string generalRegisterAdvice(const OpcodeEntry& entry) {
+    const auto& kinds = entry.operandKinds;
+    if (std::find(kinds.begin(), kinds.end(), KIND_BASE) != kinds.end())
+        return "; 'lw', 'sw' and the like load and store general registers";
+    if (kinds[0] == KIND_RT) return {};  // the moves: their other operand is the general one
+    return "; 'mtc2' moves a general register into an element of one";
+}
+
 // The vector slot whose text is no vector register.
 std::string explainVectorExpected(AssemblyState& state, std::string_view line, InstructionSet set) {
     const Statement statement = statementOf(line, set);
@@ -258,8 +267,7 @@ std::string explainVectorExpected(AssemblyState& state, std::string_view line, I
         if (!word.empty() && findSymbolReference(state, line, probe, index) == DIAG_OK &&
             state.symbols[index].kind == SYMBOL_GPR)
             return "vector register expected: '" + std::string(word) +
-                   "' is a general register, and " + taken +
-                   "; 'mtc2' moves a general register into an element of one";
+                   "' is a general register, and " + taken + generalRegisterAdvice(*statement.entry);
         return "vector register expected: '" + std::string(word) + "' is not one, and " + taken;
     }
 }
