@@ -309,8 +309,9 @@ hex_text:
 #include "font.inc"
 
 ; The microcode. Under obj 0 its labels are its IMEM addresses; DMA goes by
-; 8 bytes, so it starts and ends on a multiple of 8. (This core's RSP treats
-; loops at IMEM $138 to $14C specially: the one loop here lies well before.)
+; 8 bytes, so it starts and ends on a multiple of 8. (The emulator's RSP treats
+; loops at IMEM $138 to $14C and $FCC to $FD4 specially: the one loop here,
+; dma_running, lies well before them.)
         align   8
 microcode:
         rsp
