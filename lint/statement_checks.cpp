@@ -419,9 +419,11 @@ void StatementChecker::onStatement(AssemblyState& state, const StatementView& st
 }
 
 void StatementChecker::checkExtension(const StatementView& statement) {
-    if (OPCODES[statement.entryIndex].flags & OPF_EXTENSION)
-        warn(CHECK_EXTENSION, statement.position,
-             "'" + std::string(mnemonic(statement.entryIndex)) + "' is beyond the base language");
+    if ((OPCODES[statement.entryIndex].flags & OPF_EXTENSION) == 0) return;
+    // Appended rather than added to a literal, which GCC 12's -Wrestrict misreads at -O3.
+    std::string text = "'";
+    text.append(mnemonic(statement.entryIndex)).append("' is beyond the base language");
+    warn(CHECK_EXTENSION, statement.position, text);
 }
 
 void StatementChecker::checkImmediates(AssemblyState& state, const StatementView& statement) {
