@@ -132,7 +132,11 @@ std::string ourOperand(const OpcodeEntry& e, OperandKind kind, std::int64_t valu
                        std::uint32_t pc) {
     if (kind == KIND_FCR) return fpuControlName(value, static_cast<int>(pc / 4 % 2));
     switch (OPERAND_KINDS[kind].type) {
-        case OPERAND_FPU_REGISTER: return (pc / 4 % 2 ? "F" : "f") + std::to_string(value);
+        case OPERAND_FPU_REGISTER: {
+            // Appended, not added to a literal, which GCC 12's -Wrestrict misreads at -O3.
+            std::string name(pc / 4 % 2 ? "F" : "f");
+            return name.append(std::to_string(value));
+        }
         case OPERAND_REGISTER: case OPERAND_INDIRECT: return GPR_NAMES[value];
         case OPERAND_COP0: return COP0_NAMES[value];
         default:
@@ -311,7 +315,7 @@ TEST_F(CrossCheck, FloatAndDoubleDataMatchGnuAs) {
         std::vector<std::string> gnu;
         for (const auto& [our, theirs] : values) {
             ours.push_back(std::string(directive) + " " + our);
-            gnu.push_back("." + std::string(directive) + " " + theirs);
+            gnu.push_back(std::string(".").append(directive).append(" ").append(theirs));
         }
         const std::uint32_t size = directive[0] == 'f' ? 4 : 8;
         const std::string ourBytes = assembleWithUs(ours, size);
