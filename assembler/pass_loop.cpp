@@ -121,8 +121,12 @@ PassLoopResult runPassLoop(const RunOptions& options, AssemblyState& state,
             state.console() << "Error opening output file.\n";
             return failure(1);
         }
-        if (options.romImage && !copyBootHeader(state.programDirectory, output, state.console()))
-            return failure(1);
+        if (options.romImage) {
+            std::string headerPath;
+            if (!copyBootHeader(state.programDirectory, output, state.console(), &headerPath))
+                return failure(1);
+            state.dependencies.add(headerPath);
+        }
 
         state.console() << "Pass " << passNumber << " . . .\n";
         std::uint32_t pc = 0;

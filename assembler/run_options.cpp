@@ -18,6 +18,12 @@ std::string applyDefaultExtension(const std::string& argument) {
                                                                            : argument;
 }
 
+std::string dependencyFileName(const std::string& outputName) {
+    const std::size_t dot = outputName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot >= fileNameStart(outputName);
+    return (hasExtension ? outputName.substr(0, dot) : outputName) + ".d";
+}
+
 std::string replaceFromFirstDot(const std::string& name, const std::string& extension) {
     const std::size_t dot = name.find('.', fileNameStart(name));
     return (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
@@ -37,6 +43,12 @@ CommandLineRequest parseCommandLine(const std::vector<std::string>& arguments,
                 options.headerName = argument.substr(2);
             else
                 options.headerName.reset();
+        } else if (letter == 'd') {
+            options.makeDependencies = true;
+            if (argument.size() > 2)
+                options.dependencyName = argument.substr(2);
+            else
+                options.dependencyName.reset();
         } else if (letter == 'r') {
             options.romImage = true;
         } else if (letter == 's') {
@@ -50,6 +62,8 @@ CommandLineRequest parseCommandLine(const std::vector<std::string>& arguments,
     if (!options.outputName) options.outputName = replaceFromFirstDot(*options.sourceName, "bin");
     if (options.makeHeader && !options.headerName)
         options.headerName = replaceFromFirstDot(*options.sourceName, "h");
+    if (options.makeDependencies && !options.dependencyName)
+        options.dependencyName = dependencyFileName(*options.outputName);
     return CommandLineRequest::Assemble;
 }
 

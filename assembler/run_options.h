@@ -11,7 +11,9 @@ struct RunOptions {
     std::optional<std::string> sourceName;
     std::optional<std::string> outputName;
     std::optional<std::string> headerName;
+    std::optional<std::string> dependencyName;  // -d: a make rule for the output
     bool makeHeader = false;
+    bool makeDependencies = false;
     bool romImage = false;
     bool sendImage = false;
 };
@@ -25,6 +27,10 @@ CommandLineRequest parseCommandLine(const std::vector<std::string>& arguments,
 
 // ".asm" is appended when the file name, the part after the last '/', holds no '.'.
 std::string applyDefaultExtension(const std::string& argument);
+
+// The path with the extension of its file name (from the last '.') replaced by
+// ".d", or ".d" added where the file name has none.
+std::string dependencyFileName(const std::string& outputName);
 
 // The path up to and including the first '.' of its file name, followed by `extension`.
 std::string replaceFromFirstDot(const std::string& name, const std::string& extension);

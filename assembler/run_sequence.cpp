@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "symbols/assembly_state.h"
+#include "assembler/dependency_file.h"
 #include "assembler/label_header.h"
 #include "assembler/pass_loop.h"
 #include "assembler/run_options.h"
@@ -73,6 +74,7 @@ std::optional<std::string> fileThatWouldReplaceSource(const RunOptions& options,
                                                       const std::string& programDirectory) {
     std::vector<std::string> written{FIRST_STREAM_NAME, FINAL_STREAM_NAME, *options.outputName};
     if (options.makeHeader) written.push_back(*options.headerName);
+    if (options.makeDependencies) written.push_back(*options.dependencyName);
     for (const std::string& source : {*options.sourceName, programDirectory + *options.sourceName}) {
         for (const std::string& name : written) {
             std::error_code notThere;
@@ -129,6 +131,13 @@ std::optional<int> deliverResults(const RunOptions& options, const AssemblyState
             out << "Error writing header file " << *options.headerName << ".\n";
             return EXIT_FILE_FAILURE;
         }
+    }
+    // The output is complete: make may rely on the rule from here on.
+    if (options.makeDependencies &&
+        !writeDependencyFile(*options.dependencyName, *options.outputName,
+                             state.dependencies.paths())) {
+        out << "Error writing dependency file " << *options.dependencyName << ".\n";
+        return EXIT_FILE_FAILURE;
     }
     return std::nullopt;
 }

@@ -176,9 +176,14 @@ DiagnosticCode directiveIncbin(AssemblyState& state, const OperandList& operands
                                std::uint32_t& pc, bool, OutputFile& output) {
     if (operands.type[1] != OPERAND_STRING) return DIAG_WRONG_PARAMETER_TYPE;
     const std::string name(operands.stringAt(1));
-    FileHandle file = openBinaryFile(name);
-    if (!file) file = openBinaryFile(state.programDirectory + name);
+    std::string path = name;
+    FileHandle file = openBinaryFile(path);
+    if (!file) {
+        path = state.programDirectory + name;
+        file = openBinaryFile(path);
+    }
     if (!file) return DIAG_FILE_NOT_FOUND;
+    state.dependencies.add(path);
     // The size moves the location counter in every pass, written or not.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return DIAG_FILE_NOT_FOUND;
     const long size = std::ftell(file.get());

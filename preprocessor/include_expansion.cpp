@@ -16,10 +16,15 @@ struct SourceFile {
     StringState strings;
 };
 
-// Next to the source first, then beside the program.
-bool openSourceFile(const std::string& name, const std::string& programDirectory,
-                    TextReader& reader) {
-    return reader.open(name) || reader.open(programDirectory + name);
+// Next to the source first, then beside the program; the path that opened
+// the file is a prerequisite of the output.
+bool openSourceFile(const std::string& name, AssemblyState& state, TextReader& reader) {
+    for (const std::string& path : {name, state.programDirectory + name}) {
+        if (!reader.open(path)) continue;
+        state.dependencies.add(path);
+        return true;
+    }
+    return false;
 }
 
 void writeFileMarkers(TextWriter& output, const std::string& name, std::uint32_t lineNumber) {
@@ -58,7 +63,7 @@ int handleSourceLine(std::string& line, SourceFile& file, IncludeRun& run) {
 
 int includeFile(const std::string& name, bool macrosOnly, unsigned depth, IncludeRun& run) {
     TextReader reader;
-    if (!openSourceFile(name, run.state.programDirectory, reader)) {
+    if (!openSourceFile(name, run.state, reader)) {
         run.state.console() << "\nError opening input file " << name << "\n";
         return 1;
     }

@@ -13,11 +13,14 @@ namespace vortel {
 namespace {
 
 // A directory or device named "header" counts as one that cannot be opened.
-std::FILE* openBootHeader(const std::string& programDirectory) {
+std::FILE* openBootHeader(const std::string& programDirectory, std::string* openedPath) {
     for (const std::string& path :
          {std::string(BOOT_HEADER_NAME), programDirectory + BOOT_HEADER_NAME}) {
         if (!isReadableRegularFile(path)) continue;
-        if (std::FILE* file = std::fopen(path.c_str(), "rb")) return file;
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            if (openedPath != nullptr) *openedPath = path;
+            return file;
+        }
     }
     return nullptr;
 }
@@ -42,8 +45,8 @@ bool extendImage(OutputFile& output, std::uint32_t newSize) {
 }  // namespace
 
 bool copyBootHeader(const std::string& programDirectory, OutputFile& output,
-                    std::ostream& console) {
-    std::FILE* header = openBootHeader(programDirectory);
+                    std::ostream& console, std::string* openedPath) {
+    std::FILE* header = openBootHeader(programDirectory, openedPath);
     if (header == nullptr) {
         console << "Error opening N64 header.\n";
         return false;

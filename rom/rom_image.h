@@ -17,9 +17,10 @@ constexpr std::uint32_t ROM_SIZE_STEP = 0x200000;
 // Copies the first 4096 bytes of the boot header file "header" (current
 // directory first, then programDirectory) to the start of the output; a
 // shorter file is padded with zero bytes. Prints "Error opening N64 header.\n"
-// and returns false when neither is a readable regular file.
+// and returns false when neither is a readable regular file. `openedPath`,
+// when given, receives the path the header was opened by.
 bool copyBootHeader(const std::string& programDirectory, OutputFile& output,
-                    std::ostream& console);
+                    std::ostream& console, std::string* openedPath = nullptr);
 
 // The size a finished image of `size` bytes grows to: always the next multiple
 // of 2 MB above it, so a size that already is one grows by a further 2 MB.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "symbols/dependency_list.h"
 #include "symbols/diagnostics.h"
 #include "symbols/symbol_table.h"
 
@@ -58,6 +59,7 @@ struct AssemblyState {
     ExpressionLog* expressionLog = nullptr;
 
     std::string programDirectory;  // ends in its separator, or empty
+    DependencyList dependencies;   // the source, includes, incbin files and boot header read
     SymbolTable symbols;
 
     std::ostream& console() { return *diagnostics.out; }

@@ -10,3 +10,7 @@ loop:
         nop
         j       start
         nop
+
+; Level data made by another tool, pulled in as it is.
+levels:
+        incbin  "levels.dat"

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds examples/make with make -j2 as the README's "Building with make" shows it.
 
-A clean build, then an edit of one source that must rebuild only what depends on
-it, then a broken source that must leave no output behind. The README must show
+A clean build, then an edit of one source, include or incbin file that must
+rebuild only what depends on it (learnt from vortel's dependency files), then a
+broken source that must leave no output behind. The README must show
 the Makefile exactly as it is in the tree.
 
 Usage: check_make_example.py --bin BUILD/bin --example examples/make --readme README.md
@@ -16,8 +17,10 @@ import tempfile
 import time
 
 OUTPUTS = ["demo.bin", "tiles.bin", "game.z64"]
-# What depends on each source, so what an edit of it must rebuild.
-REBUILT_BY = {"tiles.asm": {"tiles.bin", "game.z64"}, "demo.asm": {"demo.bin"}}
+# What depends on each input, so what an edit of it must rebuild: sources, the
+# include they share and an incbin file, learnt from the dependency files.
+REBUILT_BY = {"tiles.asm": {"tiles.bin", "game.z64"}, "demo.asm": {"demo.bin"},
+              "defs.inc": {"demo.bin", "tiles.bin", "game.z64"}, "levels.dat": {"demo.bin"}}
 
 
 class Failure(Exception):
@@ -66,10 +69,20 @@ def clean_build(work, vortel):
     check(status == 0, f"not up to date after the build:\n{log}")
 
 
+def edit(path):
+    if path.endswith(".dat"):
+        with open(path, "ab") as f:
+            f.write(b"\x09")
+    elif path.endswith(".inc"):
+        replace_in(path, "TILE_COUNT      equ     4", "TILE_COUNT      equ     5")
+    else:
+        replace_in(path, "TILE_COUNT", "TILE_COUNT+1")
+
+
 def edit_rebuilds_only_dependents(work, vortel, source):
     before = stamps(work)
     time.sleep(1.1)  # newer than every output on any file system's clock
-    replace_in(os.path.join(work, source), "TILE_COUNT", "TILE_COUNT+1")
+    edit(os.path.join(work, source))
     status, log = make(work, vortel)
     check(status == 0, f"rebuild after editing {source} failed:\n{log}")
     after = stamps(work)
@@ -106,7 +119,7 @@ def main():
         makefile_text = f.read()
     try:
         readme_shows(options.readme, makefile_text)
-        for source in ("tiles.asm", "demo.asm"):
+        for source in ("tiles.asm", "demo.asm", "defs.inc", "levels.dat"):
             with tempfile.TemporaryDirectory(prefix="make-") as scratch:
                 work = os.path.join(scratch, "project")
                 shutil.copytree(options.example, work)

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "assembler/dependency_file.h"
 #include "assembler/pass_loop.h"
 #include "assembler/run_options.h"
 #include "assembler/statistics.h"
@@ -66,6 +67,42 @@ TEST(CommandLine, OptionsAndDerivedNames) {
         EXPECT_EQ(options.romImage, c.romImage) << shown;
         EXPECT_EQ(options.sendImage, c.sendImage) << shown;
     }
+}
+
+TEST(CommandLine, DependencyFileNamedAfterTheOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* dependencies;  // nullptr: none wanted
+    };
+    const Case cases[] = {
+        {{"prog"}, nullptr},
+        {{"prog", "-d"}, "prog.d"},
+        {{"prog", "-orom.z64", "-d"}, "rom.d"},
+        {{"-d", "prog", "-orom.z64"}, "rom.d"},  // named after the final output name
+        {{"prog", "-ofinal", "-d"}, "final.d"},
+        {{"prog", "-oout/a.b.bin", "-d"}, "out/a.b.d"},  // the last extension only
+        {{"prog", "-ov1.2/image", "-d"}, "v1.2/image.d"},  // a dot in a directory is no extension
+        {{"prog", "-ddeps.mk"}, "deps.mk"},
+        {{"prog", "-dx.d", "-d"}, "prog.d"},  // a later bare -d takes the default again
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        ASSERT_EQ(parseCommandLine(c.arguments, options), CommandLineRequest::Assemble);
+        EXPECT_EQ(options.makeDependencies, c.dependencies != nullptr) << c.arguments.back();
+        if (c.dependencies) {
+            EXPECT_EQ(options.dependencyName, c.dependencies) << c.arguments.back();
+        }
+    }
+}
+
+TEST(DependencyFile, RuleWithEscapesAndAnEmptyRuleForEachPrerequisite) {
+    EXPECT_EQ(escapeForMake("my data.bin"), "my\\ data.bin");
+    EXPECT_EQ(escapeForMake("a#b$c"), "a\\#b$$c");
+    EXPECT_EQ(escapeForMake("/abs/lib/vortel/header"), "/abs/lib/vortel/header");
+    EXPECT_EQ(dependencyRule("rom$.z64", {"prog.asm", "inc/a b.inc", "/x/header"}),
+              "rom$$.z64: prog.asm inc/a\\ b.inc /x/header\n"
+              "\nprog.asm:\n\ninc/a\\ b.inc:\n\n/x/header:\n");
+    EXPECT_EQ(dependencyRule("prog.bin", {}), "prog.bin:\n");
 }
 
 TEST(Statistics, ElapsedTimeAndRatesInGeneralFormat) {

@@ -1,0 +1,9 @@
+prog.bin: prog.asm defs.inc more.inc level\ one.bin
+
+prog.asm:
+
+defs.inc:
+
+more.inc:
+
+level\ one.bin:

@@ -1,0 +1,3 @@
+prog.bin: prog.asm
+
+prog.asm:
