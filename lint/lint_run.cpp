@@ -1,7 +1,11 @@
 #include "lint/lint_run.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +20,7 @@
 #include "platform/program_directory.h"
 #include "platform/text_file.h"
 #include "preprocessor/preprocessor.h"
+#include "preprocessor/source_lines.h"
 #include "symbols/label_loader.h"
 #include "symbols/stream_markers.h"
 
@@ -78,8 +83,31 @@ Finding programFinding(const LintOptions& options, Severity severity, std::strin
     return finding;
 }
 
-bool sourceReadable(const std::string& name, const std::string& programDirectory) {
-    return isReadableRegularFile(name) || isReadableRegularFile(programDirectory + name);
+// Why `path` cannot be read as a source: an errno value, -1 for something
+// other than a file or a directory, 0 when it can be read.
+int unreadableError(const std::string& path) {
+    struct stat info {};
+    if (path.empty()) return ENOENT;
+    if (::stat(path.c_str(), &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return -1;
+    // Only opening tells the truth about permission: access() asks about the real user.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+// vortel reads a file by its name in the current directory first, then
+// beside the program; the reason given is that of the first place where
+// something is there. Empty when the file can be read.
+std::string whyUnreadable(const std::string& name, const std::string& programDirectory) {
+    const int here = unreadableError(name);
+    const int beside = here == 0 ? 0 : unreadableError(programDirectory + name);
+    if (here == 0 || beside == 0) return {};
+    const int error = here != ENOENT ? here : beside;
+    if (error < 0) return "not a regular file";
+    return std::strerror(error);
 }
 
 void handleMarker(std::string_view line, LineCounter& counter, std::string& fileName,
@@ -176,21 +204,64 @@ std::uint64_t runPasses(LintRun& run) {
     }
 }
 
+// Where the include directive that failed stands: the preprocessor stops
+// there, and what it wrote of the first stream numbers the lines before it.
+std::optional<SourcePlace> includePlace(const std::string& firstStream) {
+    TextReader stream;
+    if (!stream.open(firstStream)) return std::nullopt;
+    LineCounter counter;
+    SourcePlace place;
+    std::string line;
+    while (!stream.atEnd()) {
+        stream.readLine(line, LINE_READ_LIMIT);
+        if (stream.atEnd() && line.empty()) break;
+        const MarkerKind marker = classifyMarker(line);
+        if (charAt(line, 0) == '#' && marker != MarkerKind::Unknown)
+            applyMarker(marker, line, counter, place.file);
+        else
+            counter.beforeLine();
+    }
+    if (place.file.empty()) return std::nullopt;
+    place.line = counter.lineNumber + 1;
+    return place;
+}
+
 // The preprocessor's failures that are console text rather than diagnostics:
 // an include file that cannot be opened or read, work files that cannot be written.
-std::string consoleFailure(const std::string& console) {
+Finding consoleFailure(const LintRun& run, const std::string& console, const StreamFiles& files) {
     constexpr std::string_view OPEN_FAILURE = "Error opening input file ";
     constexpr std::string_view READ_FAILURE = "Error reading input file ";
+    Finding finding = programFinding(run.options, Severity::Error, "preprocessing failed");
     std::size_t start = console.rfind("Error");
-    if (start == std::string::npos) return "preprocessing failed";
+    if (start == std::string::npos) return finding;
     std::string text = console.substr(start);
     while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
-    if (text.rfind(OPEN_FAILURE, 0) == 0)
-        return "cannot open the file '" + text.substr(OPEN_FAILURE.size()) +
-               "' (looked for in the current directory and beside the program)";
-    if (text.rfind(READ_FAILURE, 0) == 0)
-        return "cannot read the file '" + text.substr(READ_FAILURE.size()) + "'";
-    return "preprocessing failed: " + text;
+    if (text.rfind(OPEN_FAILURE, 0) == 0) {
+        const std::string name = text.substr(OPEN_FAILURE.size());
+        std::string reason = whyUnreadable(name, run.state.programDirectory);
+        if (reason.empty()) reason = "it cannot be opened";
+        finding.text = "cannot open the file '";
+        finding.text += name;
+        finding.text += "': ";
+        finding.text += reason;
+        finding.text += " (looked for in the current directory and beside the program)";
+        if (name != files.first && name != files.final) {
+            if (auto place = includePlace(files.first)) {
+                finding.file = std::move(place->file);
+                finding.line = place->line;
+            }
+        }
+        return finding;
+    }
+    if (text.rfind(READ_FAILURE, 0) == 0) {
+        finding.text = "cannot read the file '";
+        finding.text += text.substr(READ_FAILURE.size());
+        finding.text += "'";
+        return finding;
+    }
+    finding.text += ": ";
+    finding.text += text;
+    return finding;
 }
 
 bool prepare(LintRun& run, MacroChecker& macros, const ScratchDirectory& scratch) {
@@ -208,8 +279,7 @@ bool prepare(LintRun& run, MacroChecker& macros, const ScratchDirectory& scratch
     state.diagnostics.out = quiet;
     if (preprocessed != 0) {
         if (run.preparation.all().size() == before)
-            run.preparation.add(
-                programFinding(run.options, Severity::Error, consoleFailure(console.str())));
+            run.preparation.add(consoleFailure(run, console.str(), files));
         return false;
     }
     const auto labelLines = countLabelLines(files.final);
@@ -232,9 +302,10 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
     std::ostream discarded(nullptr);  // vortel's progress lines and console text
     state.diagnostics.out = &discarded;
     state.programDirectory = findProgramDirectory(programPath);
-    if (!sourceReadable(options.sourceName, state.programDirectory)) {
-        err << "vortel-lint: error: cannot read '" << options.sourceName
-            << "': " << std::strerror(errno) << '\n';
+    if (const std::string reason = whyUnreadable(options.sourceName, state.programDirectory);
+        !reason.empty()) {
+        err << "vortel-lint: error: cannot read '" << options.sourceName << "': " << reason
+            << '\n';
         return LINT_ERRORS;
     }
     auto scratch = ScratchDirectory::create();

@@ -317,6 +317,34 @@ std::string explainParameterExpected(std::string_view line, InstructionSet set) 
            "register; write its address as offset(base), such as table(zero)";
 }
 
+// A name the assembler defines itself cannot be defined again, which says
+// little to someone who did not know 'count' or 'r8' are taken.
+std::string explainAlreadyDefined(const SymbolTable& symbols, std::string_view name) {
+    std::string text = "symbol '";
+    text += name;
+    text += "' is already defined";
+    std::string folded(name);
+    for (char& c : folded) c = foldLower(c);
+    const auto index = symbols.findExact(folded);
+    if (!index || *index >= BUILTIN_SYMBOLS) {
+        text += "; give one of them another name";
+        return text;
+    }
+    const SymbolRecord& record = symbols[*index];
+    text += ": it is the built-in name of ";
+    if (*index == PC_SYMBOL_INDEX) {
+        text += "the program counter";
+    } else if (record.kind == SYMBOL_COP0) {
+        text += "COP0 register ";
+        text += std::to_string(record.value);
+    } else {
+        text += "general register r";
+        text += std::to_string(record.value);
+    }
+    text += "; give the symbol another name";
+    return text;
+}
+
 std::string lowerFirst(std::string_view message) {
     std::string text(message);
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
@@ -339,8 +367,7 @@ std::string describeDiagnostic(AssemblyState& state, DiagnosticCode code,
     case DIAG_UNKNOWN_INSTRUCTION: return explainUnknown(line, set);
     case DIAG_SYMBOL_ALREADY_DEFINED:
         if (isSymbolChar(charAt(line, 0)) && line[0] != '#')
-            return "symbol '" + std::string(line.substr(0, skipName(line, 0))) +
-                   "' is already defined; give one of them another name";
+            return explainAlreadyDefined(state.symbols, line.substr(0, skipName(line, 0)));
         return "macro already defined: " + std::string(line);
     case DIAG_NESTED_MACRO_NAME:
         return "macro name '" + std::string(line) + "' contains another macro's name";

@@ -16,6 +16,8 @@ import sys
 import tempfile
 
 ORG = "        org $80000400\n"
+# A file given as this is made a directory; one given as (text, mode) gets that mode.
+DIRECTORY = None
 
 # (name, files, arguments, expected stderr, expected status)
 # files: {name: text}; the first file is the source unless the arguments name one.
@@ -436,6 +438,23 @@ CASES = [
     ("a label defined twice is named",
      {"a.asm": ORG + "twice   nop\ntwice   nop\n"}, [],
      "a.asm:3: error: symbol 'twice' is already defined; give one of them another name\n", 2),
+    ("a built-in name taken by a label, 'equ', 'equr' or 'equne' is named with its kind",
+     {"a.asm": ORG + "count   equr s2\nCount   equ 5\nstatus:\nt0      equne 1\nr8      nop\n"
+      "zero    equ 0\npc      equ 4\n"}, [],
+     "a.asm:2: error: symbol 'count' is already defined: it is the built-in name of COP0 "
+     "register 9; give the symbol another name\n"
+     "a.asm:3: error: symbol 'Count' is already defined: it is the built-in name of COP0 "
+     "register 9; give the symbol another name\n"
+     "a.asm:4: error: symbol 'status' is already defined: it is the built-in name of COP0 "
+     "register 12; give the symbol another name\n"
+     "a.asm:5: error: symbol 't0' is already defined: it is the built-in name of general "
+     "register r8; give the symbol another name\n"
+     "a.asm:6: error: symbol 'r8' is already defined: it is the built-in name of general "
+     "register r8; give the symbol another name\n"
+     "a.asm:7: error: symbol 'zero' is already defined: it is the built-in name of general "
+     "register r0; give the symbol another name\n"
+     "a.asm:8: error: symbol 'pc' is already defined: it is the built-in name of the program "
+     "counter; give the symbol another name\n", 2),
     ("circular definitions name the symbols",
      {"a.asm": ORG + "first   equ second+1\nsecond  equ first+1\n        dw first\n"}, [],
      "a.asm: error: irresolvable uncertainty: 'first', 'second' never become known; look for symbols "
@@ -445,6 +464,12 @@ CASES = [
     ("a missing source is an error",
      {"other.asm": ""}, ["missing.asm"],
      "vortel-lint: error: cannot read 'missing.asm': No such file or directory\n", 2),
+    ("a directory as the source is named as one",
+     {"a.asm": ORG, "src.asm": DIRECTORY}, ["src.asm"],
+     "vortel-lint: error: cannot read 'src.asm': Is a directory\n", 2),
+    ("a source without read permission says so",
+     {"a.asm": ORG, "locked.asm": (ORG, 0o000)}, ["locked.asm"],
+     "vortel-lint: error: cannot read 'locked.asm': Permission denied\n", 2),
     ("an unknown check is a bad command line",
      {"a.asm": ORG}, ["a.asm", "-Wno-everything"],
      "vortel-lint: error: unknown check 'everything'\n"
@@ -455,8 +480,18 @@ CASES = [
      2),
     ("an include that cannot be found ends the run, its scratch files removed",
      {"a.asm": ORG + "#include missing.inc\n        li t2, $12345678\n"}, [],
-     "a.asm: error: cannot open the file 'missing.inc' (looked for in the current directory "
-     "and beside the program)\n", 2),
+     "a.asm:2: error: cannot open the file 'missing.inc': No such file or directory (looked for "
+     "in the current directory and beside the program)\n", 2),
+    ("a missing file of '#imacros' in an include is reported at its directive",
+     {"a.asm": ORG + "        nop\n#include sub.inc\n        nop\n",
+      "sub.inc": "        nop\n\n#include other.inc\n; a remark\n#imacros gone.inc\n",
+      "other.inc": "        nop\n"}, ["a.asm"],
+     "sub.inc:5: error: cannot open the file 'gone.inc': No such file or directory (looked for "
+     "in the current directory and beside the program)\n", 2),
+    ("an include that names a directory says so at its directive",
+     {"a.asm": ORG + "#include parts\n", "parts": DIRECTORY}, ["a.asm"],
+     "a.asm:2: error: cannot open the file 'parts': Is a directory (looked for in the current "
+     "directory and beside the program)\n", 2),
     ("a vortel run's work files in the folder are left alone",
      {"a.asm": ORG + "        nop\n", "temp.tmp": "a vortel run's first stream\n",
       "temp2.tmp": "a vortel run's final stream\n"}, ["a.asm"], "", 0),
@@ -466,8 +501,14 @@ CASES = [
 def run_case(lint, files, arguments):
     with tempfile.TemporaryDirectory(prefix="lint-") as work:
         for name, text in files.items():
-            with open(os.path.join(work, name), "w") as f:
-                f.write(text)
+            path = os.path.join(work, name)
+            if text is DIRECTORY:
+                os.mkdir(path)
+                continue
+            with open(path, "w") as f:
+                f.write(text[0] if isinstance(text, tuple) else text)
+            if isinstance(text, tuple):
+                os.chmod(path, text[1])
         # Options alone get the first file as the source; "!" first means exactly these.
         if arguments[:1] == ["!"]:
             arguments = arguments[1:]
@@ -478,8 +519,16 @@ def run_case(lint, files, arguments):
                                 env=dict(os.environ, TMPDIR=scratch))
         after = {}
         for name in os.listdir(work):
-            with open(os.path.join(work, name)) as f:
+            path = os.path.join(work, name)
+            if os.path.isdir(path):
+                after[name] = DIRECTORY
+                continue
+            mode = os.stat(path).st_mode & 0o777
+            os.chmod(path, mode | 0o400)
+            with open(path) as f:
                 after[name] = f.read()
+            if isinstance(files.get(name), tuple):
+                after[name] = (after[name], mode)
         leftovers = os.listdir(scratch)
         os.rmdir(scratch) if not leftovers else None
     problems = []
@@ -495,7 +544,13 @@ def run_case(lint, files, arguments):
 def main():
     lint = os.path.abspath(sys.argv[1])
     failed = 0
+    skipped = 0
     for name, files, arguments, expected, status in CASES:
+        # Permissions do not bind the superuser.
+        if os.geteuid() == 0 and any(isinstance(text, tuple) for text in files.values()):
+            print("skip " + name + " (run as the superuser)")
+            skipped += 1
+            continue
         stderr, returncode, problems = run_case(lint, files, arguments)
         if stderr != expected:
             problems.append(f"stderr:\n  expected {expected!r}\n  got      {stderr!r}")
@@ -505,7 +560,7 @@ def main():
         for problem in problems:
             print("    " + problem)
         failed += bool(problems)
-    print(f"{len(CASES) - failed} passed, {failed} failed")
+    print(f"{len(CASES) - failed - skipped} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
 
 
