@@ -22,6 +22,7 @@ constexpr std::size_t VI_REGISTER_COUNT = 14;
 constexpr std::size_t GPR_COUNT = 32;
 
 // Zero leaves a count unlimited; the wall time always bounds the run.
+// Instructions are the program's, as RunResult::instructions counts them.
 struct RunLimits {
     std::uint64_t maxInstructions = 0;
     std::uint64_t maxFrames = 0;
@@ -59,6 +60,8 @@ struct RunResult {
     std::string failure;
     // The instruction that would have run next.
     std::uint32_t finalPc = 0;
+    // Instructions the program has run, counted from the first one at the entry
+    // address of the image's header; the boot code before it is not counted.
     std::uint64_t instructions = 0;
     // Vertical interrupts.
     std::uint64_t frames = 0;

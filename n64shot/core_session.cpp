@@ -31,6 +31,11 @@ struct RunContext {
     CoreOutput output = CoreOutput::HeldBack;
     RunResult result;
     std::chrono::steady_clock::time_point start;
+    // From the image's header; the program's count starts when the PC first reaches it.
+    std::uint32_t entryPc = 0;
+    bool programStarted = false;
+    // Boot code included: paces the clock checks, which must go on while it runs.
+    std::uint64_t executed = 0;
     std::uint32_t previousPc = 0;
     std::uint32_t pcBeforePrevious = 0;
     bool stopping = false;
@@ -51,6 +56,15 @@ bool branchesToItself(std::uint32_t pc, std::uint32_t word) {
     if (opcode == OPCODE_J)
         return (((pc + 4) & 0xF0000000) | ((word & 0x3FFFFFF) << 2)) == pc;
     return false;
+}
+
+// Bytes 8 to 11 of the header, most significant first.
+std::uint32_t entryAddress(std::span<const std::uint8_t> image) {
+    constexpr std::size_t ENTRY_OFFSET = 8;
+    std::uint32_t address = 0;
+    for (std::size_t i = 0; i < 4 && ENTRY_OFFSET + i < image.size(); ++i)
+        address = address << 8 | image[ENTRY_OFFSET + i];
+    return address;
 }
 
 void snapshotRegisters(CpuRegisters& registers) {
@@ -97,7 +111,12 @@ void onInstruction(unsigned int pc) {
     if (run == nullptr || run->stopping)
         return;
     RunResult& result = run->result;
-    ++result.instructions;
+    ++run->executed;
+    // Counted once it has run: the PC is that of the next instruction of the program.
+    if (run->programStarted)
+        ++result.instructions;
+    else if (pc == run->entryPc)
+        run->programStarted = true;
     if (!result.leftBootArea && !insideBootArea(pc)) {
         result.leftBootArea = true;
         result.firstPcOutsideBootArea = pc;
@@ -114,7 +133,7 @@ void onInstruction(unsigned int pc) {
     run->previousPc = pc;
     if (run->limits.maxInstructions != 0 && result.instructions >= run->limits.maxInstructions)
         stopRun(*run, StopReason::InstructionCount, pc);
-    else if (result.instructions % CLOCK_CHECK_INTERVAL == 0 && wallTimeSpent(*run))
+    else if (run->executed % CLOCK_CHECK_INTERVAL == 0 && wallTimeSpent(*run))
         stopRun(*run, StopReason::WallTime, pc);
 }
 
@@ -293,6 +312,7 @@ RunResult runInThisProcess(std::span<const std::uint8_t> image, const RunLimits&
     run.limits = limits;
     run.output = output;
     run.start = std::chrono::steady_clock::now();
+    run.entryPc = entryAddress(image);
     ScratchFolder scratch;
     if (scratch.path().empty()) {
         run.result.failure = "no scratch folder for the core";

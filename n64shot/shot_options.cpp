@@ -189,7 +189,7 @@ const char* usageText() {
            "The run stops, as a success, at the first of:\n"
            "  an idle loop              a branch or jump to itself\n"
            "  --frames N                N vertical interrupts\n"
-           "  --instructions N          N instructions\n"
+           "  --instructions N          N instructions of the program, from its entry\n"
            "  --seconds N               the time bound (default 60): a failure\n"
            "\n"
            "  --dump ADDR:LENGTH[:FILE] RDRAM from ADDR as hex lines, or raw bytes to FILE\n"

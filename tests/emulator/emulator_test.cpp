@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -158,9 +159,10 @@ TEST_F(Emulator, EachStopConditionEndsTheRunAndTheTimeBoundFailsIt) {
          "^spin\\.bin: instruction count reached at 0x8000040[048] after 5000000 instructions and "
          "0 frames \\([0-9]+ ms\\)\n$",
          "^$"},
-        {"instructions while the boot code still runs", compute_, {"--instructions", "1000"}, 0,
-         "^compute\\.bin: instruction count reached at 0xA4000[0-9A-F]{3} after 1000 "
-         "instructions and 0 frames",
+        {"instructions counted from the program's entry, not in the boot code", compute_,
+         {"--instructions", "3"}, 0,
+         "^compute\\.bin: instruction count reached at 0x8000040C after 3 instructions and 0 "
+         "frames \\([0-9]+ ms\\)\n$",
          "^$"},
         {"the first condition reached", frames_, {"--frames", "1000", "--instructions", "5000000"},
          0, "^frames\\.bin: instruction count reached at 0x800004[0-9A-F]{2} after 5000000 ",
@@ -242,6 +244,73 @@ TEST_F(Emulator, RegistersAndThePcWhereTheProgramStopped) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
     EXPECT_EQ(lines[1], "pc   80000430");
     EXPECT_EQ(lines[34], "hi   0000000000000000");
+}
+
+// `image` with the entry address of its header changed; the boot code loads
+// the program there.
+std::string withEntry(const std::filesystem::path& folder, const std::string& image,
+                      std::uint32_t entry, const std::string& name) {
+    std::vector<std::uint8_t> bytes = bytesOf(folder / image);
+    for (int i = 0; i < 4; ++i)
+        bytes[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(entry >> (24 - 8 * i));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return name;
+}
+
+struct CountCase {
+    const char* what;
+    std::string image;
+    std::string count;
+    std::vector<std::string> lines; // of --regs, each one expected
+};
+
+TEST_F(Emulator, InstructionsAreThoseOfTheProgramFromItsEntryAddress) {
+    // The registers are those left by the first N instructions at the entry; the
+    // PC is the next one.
+    const std::string moved = withEntry(folder(), compute_, 0x80100000, "moved.bin");
+    const CountCase cases[] = {
+        {"the first instruction", compute_, "1", {"pc   80000404", "t0   0000000000000005"}},
+        {"three", compute_, "3",
+         {"pc   8000040c", "t0   0000000000000005", "t1   0000000000000007",
+          "t2   000000000000000c"}},
+        {"from an entry address elsewhere", moved, "3",
+         {"pc   8010000c", "t1   0000000000000007", "t2   000000000000000c"}},
+        {"a branch and its delay slot as one", spin_, "5", {"pc   80000404"}},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run = shoot({c.image, "--instructions", c.count, "--regs"});
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::string pc = c.lines[0].substr(5);
+        std::transform(pc.begin(), pc.end(), pc.begin(), [](char d) {
+            return static_cast<char>(std::toupper(static_cast<unsigned char>(d)));
+        });
+        std::string stopped = " instruction count reached at 0x";
+        stopped.append(pc).append(" after ").append(c.count);
+        EXPECT_NE(run.out.find(stopped), std::string::npos) << run.out;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << line << "\n" << run.out;
+    }
+}
+
+TEST_F(Emulator, RepeatedRunsStopAtTheSameInstructionWithTheSameRegisters) {
+    // Frames and interrupts come in, and the boot code's length is not counted.
+    const std::vector<std::string> arguments{frames_, "--instructions", "3000000", "--regs",
+                                             "--dump", "0x80200000:4"};
+    const auto withoutTime = [](const std::string& out) {
+        return std::regex_replace(out, std::regex("\\([0-9]+ ms\\)"), "");
+    };
+    const ChildRun first = shoot(arguments);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find(" after 3000000 instructions and "), std::string::npos) << first.out;
+    EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 1 + 1 + 32 + 2 + 1)
+        << first.out;
+    for (int again = 0; again < 2; ++again) {
+        const ChildRun run = shoot(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(withoutTime(run.out), withoutTime(first.out));
+    }
 }
 
 TEST_F(Emulator, QuietUnlessAskedForTheCoresMessages) {
