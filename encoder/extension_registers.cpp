@@ -115,10 +115,4 @@ std::optional<std::uint32_t> rspCop0RegisterNumber(std::string_view name) {
     return findNamed(RSP_COP0_REGISTERS, name);
 }
 
-bool isExtensionRegisterName(std::string_view name) {
-    return fpuRegisterNumber(name) || fpuControlRegisterNumber(name) ||
-           vectorRegisterNumber(name) || vectorControlRegisterNumber(name) ||
-           rspCop0RegisterNumber(name);
-}
-
 }  // namespace vortel

@@ -35,7 +35,4 @@ std::optional<std::uint32_t> vectorControlRegisterNumber(std::string_view name);
 // sp_mem_addr (0) to dpc_tmem (15), the RSP's COP0 registers.
 std::optional<std::uint32_t> rspCop0RegisterNumber(std::string_view name);
 
-// True when `name` is one of the names above (elements aside).
-bool isExtensionRegisterName(std::string_view name);
-
 }  // namespace vortel

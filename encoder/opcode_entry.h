@@ -126,6 +126,14 @@ inline constexpr std::array<OperandKindInfo, KIND_COUNT> OPERAND_KINDS{{
     {OPERAND_NUMBER, READ_EXPRESSION, 0, 0x7F, UINT32_MAX, DIAG_VECTOR_OFFSET_16, 0, 5},
 }};
 
+// A kind left without its row would read as an empty mask and pack nothing.
+constexpr bool everyKindHasItsRow() {
+    for (std::size_t kind = KIND_NONE + 1; kind < KIND_COUNT; ++kind)
+        if (OPERAND_KINDS[kind].mask == 0) return false;
+    return true;
+}
+static_assert(everyKindHasItsRow());
+
 constexpr std::size_t MAX_OPERAND_FIELDS = 4;
 
 using OpcodeFlags = std::uint16_t;
