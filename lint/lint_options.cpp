@@ -6,11 +6,7 @@
 
 namespace vortel::lint {
 
-std::optional<Check> findCheck(std::string_view name) {
-    for (unsigned check = 0; check < CHECK_COUNT; ++check)
-        if (CHECK_NAMES[check] == name) return static_cast<Check>(check);
-    return std::nullopt;
-}
+using namespace analysis;
 
 namespace {
 
@@ -24,7 +20,6 @@ ParsedCommandLine refuse(std::string problem) {
 
 ParsedCommandLine parseLintCommandLine(const std::vector<std::string>& arguments) {
     LintOptions options;
-    options.checks.enabled.fill(true);
     // -WNAME and -Wno-NAME in the order given: the last one for a check wins.
     std::vector<std::pair<Check, bool>> chosen;
     std::optional<std::string> source;
@@ -52,8 +47,7 @@ ParsedCommandLine parseLintCommandLine(const std::vector<std::string>& arguments
     }
     if (!source) return refuse("no source file given");
     options.sourceName = applyDefaultExtension(*source);
-    options.checks.enabled[CHECK_BOOT_LOAD_SIZE] = options.romImage;
-    options.checks.enabled[CHECK_EXTENSION] = false;
+    options.checks = defaultChecks(options.romImage);
     for (const auto& [check, on] : chosen) options.checks.enabled[check] = on;
     ParsedCommandLine parsed;
     parsed.options = options;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lint/checks.h"
+#include "analysis/checks.h"
 
 namespace vortel::lint {
+
+using analysis::EnabledChecks;
 
 struct LintOptions {
     std::string sourceName;  // ".asm" added as vortel adds it

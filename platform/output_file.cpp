@@ -40,6 +40,18 @@ void OutputFile::discardWrites() {
     failed_ = false;
     position_ = 0;
     discarding_ = true;
+    kept_ = nullptr;
+}
+
+void OutputFile::keepWrites(std::vector<std::uint8_t>& kept, std::size_t limit) {
+    discardWrites();
+    kept_ = &kept;
+    keptLimit_ = limit;
+}
+
+void OutputFile::keep(const std::uint8_t* bytes, std::size_t size) {
+    if (kept_ == nullptr || kept_->size() >= keptLimit_) return;
+    kept_->insert(kept_->end(), bytes, bytes + std::min(size, keptLimit_ - kept_->size()));
 }
 
 bool OutputFile::flushPending() {
@@ -57,6 +69,7 @@ void OutputFile::append(const std::uint8_t* bytes, std::size_t size) {
 bool OutputFile::write(const void* data, std::size_t size) {
     if (file_ == nullptr) {
         if (discarding_) {
+            keep(static_cast<const std::uint8_t*>(data), size);
             position_ += size;
             return true;
         }
@@ -90,6 +103,8 @@ bool OutputFile::writeRepeated(const std::uint8_t* pattern, std::size_t patternS
                                std::uint64_t count) {
     if (patternSize == 0 || count == 0) return true;
     if (file_ == nullptr && discarding_) {
+        for (std::uint64_t i = 0; i < count && kept_ != nullptr && kept_->size() < keptLimit_; ++i)
+            keep(pattern, patternSize);
         position_ += patternSize * count;
         return true;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vortel {
 
@@ -25,6 +26,9 @@ public:
     // Counts what is written without keeping it: a pass run only to judge the
     // program (the linter) measures its size but writes no file.
     void discardWrites();
+    // discardWrites that keeps the first `limit` bytes in `kept`, for a caller
+    // that wants to see what a pass wrote.
+    void keepWrites(std::vector<std::uint8_t>& kept, std::size_t limit);
 
     bool write(const void* data, std::size_t size);
     bool writeByte(std::uint8_t byte) { return write(&byte, 1); }
@@ -59,6 +63,7 @@ private:
     bool flushPending();
     void append(const std::uint8_t* bytes, std::size_t size);  // within the buffer's room
     bool writeWordSlowly(std::uint32_t word);
+    void keep(const std::uint8_t* bytes, std::size_t size);
 
     std::FILE* file_ = nullptr;
     std::unique_ptr<std::uint8_t[]> buffer_;  // bytes not yet handed to the file
@@ -67,6 +72,8 @@ private:
     std::uint64_t position_ = 0;
     bool failed_ = false;
     bool discarding_ = false;
+    std::vector<std::uint8_t>* kept_ = nullptr;
+    std::size_t keptLimit_ = 0;
 };
 
 }  // namespace vortel

@@ -9,15 +9,18 @@
 
 #include "assembler/pass_loop.h"
 #include "encoder/opcode_table.h"
-#include "lint/expression_chain.h"
+#include "analysis/expression_chain.h"
 #include "lint/lint_options.h"
-#include "lint/statement_checks.h"
-#include "lint/vortel_messages.h"
+#include "analysis/statement_checks.h"
+#include "analysis/vortel_messages.h"
 #include "platform/output_file.h"
 #include "symbols/symbol_table.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 namespace {
+
+using lint::parseLintCommandLine;
+using lint::ParsedCommandLine;
 
 struct OptionCase {
     std::vector<std::string> arguments;
@@ -339,4 +342,4 @@ TEST(LintVortelMessages, NameTheOperandAsTheLinesInstructionSetReadsIt) {
 }
 
 }  // namespace
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

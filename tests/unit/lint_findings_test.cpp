@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "lint/allow_comments.h"
-#include "lint/findings.h"
+#include "analysis/allow_comments.h"
+#include "analysis/findings.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 namespace {
 
 Finding findingAt(const std::string& file, std::uint32_t line, const std::string& check) {
@@ -98,4 +98,4 @@ TEST(LintFindings, TheSameFindingIsKeptOnceAndNearOnesAll) {
 }
 
 }  // namespace
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "encoder/line_encoder.h"
-#include "lint/checks.h"
-#include "lint/findings.h"
+#include "analysis/checks.h"
+#include "analysis/findings.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 // Where the line being assembled came from.
 struct SourcePlace {
@@ -75,4 +75,4 @@ private:
     std::array<std::optional<std::uint32_t>, 32> upperHalves_{};
 };
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

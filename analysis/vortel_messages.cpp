@@ -1,4 +1,4 @@
-#include "lint/vortel_messages.h"
+#include "analysis/vortel_messages.h"
 
 #include <algorithm>
 
@@ -6,11 +6,11 @@
 #include "encoder/float_literal.h"
 #include "encoder/opcode_table.h"
 #include "expr/symbol_reference.h"
-#include "lint/expression_chain.h"
-#include "lint/saved_evaluation.h"
+#include "analysis/expression_chain.h"
+#include "analysis/saved_evaluation.h"
 #include "symbols/symbol_table.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -381,4 +381,4 @@ std::string describeDiagnostic(AssemblyState& state, DiagnosticCode code,
     return plain.empty() ? "error #" + std::to_string(code) : plain;
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

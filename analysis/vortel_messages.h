@@ -8,10 +8,10 @@
 
 #include "symbols/assembly_state.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 // `set` is the instruction set that the line was read in.
 std::string describeDiagnostic(AssemblyState& state, DiagnosticCode code,
                                std::optional<std::string_view> lineText, InstructionSet set);
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

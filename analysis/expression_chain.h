@@ -18,7 +18,7 @@ namespace vortel {
 struct StatementView;
 }
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 struct ChainTerm {
     std::uint32_t value = 0;
@@ -53,4 +53,4 @@ std::optional<std::size_t> operandStart(std::string_view line, std::size_t mnemo
 // How the operand parser reads operand `slot` (from 1) of the entry.
 OperandReading readingOf(const OpcodeEntry& entry, int slot);
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

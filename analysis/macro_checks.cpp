@@ -1,11 +1,11 @@
-#include "lint/macro_checks.h"
+#include "analysis/macro_checks.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -136,4 +136,4 @@ void MacroChecker::onDefinition(const DefinitionHeader& header, const MacroDefin
     }
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

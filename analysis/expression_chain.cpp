@@ -1,4 +1,4 @@
-#include "lint/expression_chain.h"
+#include "analysis/expression_chain.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "expr/expression.h"
 #include "symbols/symbol_table.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -91,4 +91,4 @@ OperandReading readingOf(const OpcodeEntry& entry, int slot) {
     return OPERAND_KINDS[entry.operandKinds[field]].reading;
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 enum class Severity { Warning, Error };
 
@@ -42,4 +42,4 @@ private:
     std::unordered_multimap<std::size_t, std::size_t> seen_;
 };
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

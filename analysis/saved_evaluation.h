@@ -7,7 +7,7 @@
 
 #include "symbols/assembly_state.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 class SavedEvaluation {
 public:
@@ -40,4 +40,4 @@ private:
     std::uint16_t firstUncertainOperand_;
 };
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lint/findings.h"
+#include "analysis/findings.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 // Whether the comment of `line` allows the check `name`.
 bool commentAllows(const std::string& line, const std::string& name);
@@ -19,4 +19,4 @@ bool commentAllows(const std::string& line, const std::string& name);
 std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
                                     const std::string& programDirectory);
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -9,7 +9,7 @@
 
 #include "encoder/line_encoder.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 struct PrecedenceProblem {
     std::size_t column = 0;  // 0-based, in the line
@@ -25,4 +25,4 @@ struct PrecedenceProblem {
 std::vector<PrecedenceProblem> findPrecedenceProblems(AssemblyState& state,
                                                       const StatementView& statement);
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

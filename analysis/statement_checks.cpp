@@ -1,4 +1,4 @@
-#include "lint/statement_checks.h"
+#include "analysis/statement_checks.h"
 
 #include <array>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include "encoder/opcode_table.h"
 #include "encoder/operand_parser.h"
 #include "expr/arithmetic.h"
-#include "lint/expression_chain.h"
-#include "lint/precedence.h"
-#include "lint/saved_evaluation.h"
+#include "analysis/expression_chain.h"
+#include "analysis/precedence.h"
+#include "analysis/saved_evaluation.h"
 #include "symbols/symbol_table.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -647,4 +647,4 @@ void StatementChecker::trackUpperHalves(const StatementView& statement) {
         upper = (operands.value[2] & 0xFFFF) << 16;
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 class ScratchDirectory {
 public:
@@ -29,4 +29,4 @@ private:
 // The files the directory may hold; removing them and it leaves nothing behind.
 inline constexpr const char* SCRATCH_FILES[] = {"temp.tmp", "temp2.tmp"};
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -1,4 +1,4 @@
-#include "lint/scratch_directory.h"
+#include "analysis/scratch_directory.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -83,4 +83,4 @@ ScratchDirectory::~ScratchDirectory() {
     disarmSignals();
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 enum Check : unsigned {
     CHECK_COLUMN_LABEL,
@@ -41,4 +41,7 @@ struct EnabledChecks {
     bool operator[](Check check) const { return enabled[check]; }
 };
 
-}  // namespace vortel::lint
+// The checks that run unless told otherwise, with or without a ROM image.
+EnabledChecks defaultChecks(bool romImage);
+
+}  // namespace vortel::analysis

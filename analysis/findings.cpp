@@ -1,8 +1,8 @@
-#include "lint/findings.h"
+#include "analysis/findings.h"
 
 #include <functional>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 void printFinding(std::ostream& out, const Finding& finding) {
     out << finding.file << ':';
@@ -45,4 +45,4 @@ void FindingList::add(Finding finding) {
     findings_.push_back(std::move(finding));
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

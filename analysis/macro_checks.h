@@ -2,11 +2,11 @@
 // macro-in-word: a macro name or parameter replaced inside a string or inside
 // a longer word, where the writer most likely meant the text to stay.
 
-#include "lint/checks.h"
-#include "lint/findings.h"
+#include "analysis/checks.h"
+#include "analysis/findings.h"
 #include "preprocessor/macro_observer.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 class MacroChecker : public MacroObserver {
 public:
@@ -27,4 +27,4 @@ private:
     FindingList& findings_;
 };
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

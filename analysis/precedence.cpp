@@ -1,4 +1,4 @@
-#include "lint/precedence.h"
+#include "analysis/precedence.h"
 
 #include <array>
 #include <memory>
@@ -8,11 +8,11 @@
 #include "encoder/float_literal.h"
 #include "encoder/opcode_table.h"
 #include "expr/arithmetic.h"
-#include "lint/expression_chain.h"
-#include "lint/saved_evaluation.h"
+#include "analysis/expression_chain.h"
+#include "analysis/saved_evaluation.h"
 #include "symbols/symbol_table.h"
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::vector<PrecedenceProblem> findPrecedenceProblems(AssemblyState& state,
     return problems;
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis

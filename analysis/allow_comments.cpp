@@ -1,4 +1,4 @@
-#include "lint/allow_comments.h"
+#include "analysis/allow_comments.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace vortel::lint {
+namespace vortel::analysis {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
     return kept;
 }
 
-}  // namespace vortel::lint
+}  // namespace vortel::analysis
