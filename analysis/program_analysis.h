@@ -79,6 +79,7 @@ struct LineFact {
 
 struct ProgramFacts {
     std::vector<std::string> files;  // as the stream names them; 0 is the source
+    std::vector<std::string> filePaths;  // the path each of them was opened by
     std::vector<SymbolFact> symbols;
     std::vector<MacroFact> macros;
     std::vector<MacroCall> macroCalls;
