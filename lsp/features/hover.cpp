@@ -1,0 +1,2 @@
+// Written next.
+#include "lsp/features/requests.h"
