@@ -98,25 +98,28 @@ int unreadableError(const std::string& path) {
     return 0;
 }
 
-// vortel reads a file by its name in the current directory first, then
-// beside the program; the reason given is that of the first place where
-// something is there. Empty when the file can be read.
-std::string whyUnreadable(const std::string& name, const std::string& programDirectory) {
-    const int here = unreadableError(name);
-    const int beside = here == 0 ? 0 : unreadableError(programDirectory + name);
-    if (here == 0 || beside == 0) return {};
-    const int error = here != ENOENT ? here : beside;
+// vortel reads a file from the first of `paths` that opens; the reason given
+// is that of the first place where something is there. Empty when the file
+// can be read.
+std::string whyUnreadable(const std::vector<std::string>& paths) {
+    int error = ENOENT;
+    for (const std::string& path : paths) {
+        const int found = unreadableError(path);
+        if (found == 0) return {};
+        if (error == ENOENT) error = found;
+    }
     if (error < 0) return "not a regular file";
     return std::strerror(error);
 }
 
-void handleMarker(std::string_view line, LineCounter& counter, std::string& fileName,
-                  DiagnosticCode& code) {
+void handleMarker(AssemblyState& state, std::string_view line, LineCounter& counter,
+                  std::string& fileName, std::size_t& fileCursor, DiagnosticCode& code) {
     const MarkerKind marker = classifyMarker(line);
     if (!isFinalStreamMarker(marker)) {
         code = DIAG_ILLEGAL_DIRECTIVE;
         return;
     }
+    if (marker == MarkerKind::File) followFileMarker(state, markerText(line), fileCursor);
     applyMarker(marker, line, counter, fileName);
 }
 
@@ -126,6 +129,8 @@ bool runLintPass(LintRun& run, OutputFile& output, std::uint32_t& pc) {
     TextReader stream;
     if (!stream.open(run.finalStream)) return false;
     LineCounter counter;
+    std::size_t fileCursor = 0;
+    state.fileDirectory.clear();
     SourcePlace place;
     place.file = run.options.sourceName;
     run.checker.setPlace(place);
@@ -140,7 +145,7 @@ bool runLintPass(LintRun& run, OutputFile& output, std::uint32_t& pc) {
             code = DIAG_LINE_TOO_LONG;
             withText = false;
         } else if (charAt(line, 0) == '#') {
-            handleMarker(line, counter, place.file, code);
+            handleMarker(state, line, counter, place.file, fileCursor, code);
         } else {
             place.line = counter.lineNumber;
             place.inExpansion = counter.increment == 0;
@@ -238,13 +243,20 @@ Finding consoleFailure(const LintRun& run, const std::string& console, const Str
     while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
     if (text.rfind(OPEN_FAILURE, 0) == 0) {
         const std::string name = text.substr(OPEN_FAILURE.size());
-        std::string reason = whyUnreadable(name, run.state.programDirectory);
+        // The file that names it is the last one expansion marked.
+        const std::string* naming = run.state.openedFiles.last();
+        const std::vector<std::string> paths = searchPaths(
+            name, run.state.programDirectory, naming != nullptr ? directoryOf(*naming) : "");
+        std::string reason = whyUnreadable(paths);
         if (reason.empty()) reason = "it cannot be opened";
         finding.text = "cannot open the file '";
         finding.text += name;
         finding.text += "': ";
         finding.text += reason;
-        finding.text += " (looked for in the current directory and beside the program)";
+        finding.text += paths.size() > 2 ? " (looked for in the current directory, beside the "
+                                           "program and beside the file that names it)"
+                                         : " (looked for in the current directory and beside "
+                                           "the program)";
         if (name != files.first && name != files.final) {
             if (auto place = includePlace(files.first)) {
                 finding.file = std::move(place->file);
@@ -302,7 +314,8 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
     std::ostream discarded(nullptr);  // vortel's progress lines and console text
     state.diagnostics.out = &discarded;
     state.programDirectory = findProgramDirectory(programPath);
-    if (const std::string reason = whyUnreadable(options.sourceName, state.programDirectory);
+    if (const std::string reason =
+            whyUnreadable(searchPaths(options.sourceName, state.programDirectory, ""));
         !reason.empty()) {
         err << "vortel-lint: error: cannot read '" << options.sourceName << "': " << reason
             << '\n';
@@ -333,7 +346,7 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
 
     std::vector<Finding> findings = run.preparation.all();
     findings.insert(findings.end(), run.pass.all().begin(), run.pass.all().end());
-    findings = withoutAllowed(std::move(findings), state.programDirectory);
+    findings = withoutAllowed(std::move(findings), state.programDirectory, &state.openedFiles);
     // Standard error is unbuffered: one write for the whole report, not one per piece.
     std::ostringstream report;
     for (const Finding& finding : findings) printFinding(report, finding);

@@ -10,6 +10,7 @@
 
 #include "symbols/dependency_list.h"
 #include "symbols/diagnostics.h"
+#include "symbols/opened_files.h"
 #include "symbols/symbol_table.h"
 
 namespace vortel {
@@ -60,6 +61,8 @@ struct AssemblyState {
 
     std::string programDirectory;  // ends in its separator, or empty
     DependencyList dependencies;   // the source, includes, incbin files and boot header read
+    OpenedFiles openedFiles;       // the path behind each "#f" line of the stream
+    std::string fileDirectory;     // where the file of the line being assembled was opened
     SymbolTable symbols;
 
     std::ostream& console() { return *diagnostics.out; }
