@@ -4,7 +4,11 @@
 #     installs vscode-tmgrammar-test from the extension's package-lock.json into
 #     <npm directory> (once) and runs it on editors/vscode/test/grammar.asm;
 #   run_vscode_tests.sh matchers <source tree>
-#     applies the problem matchers to captured output (editors/test/problems.json).
+#     applies the problem matchers to captured output (editors/test/problems.json);
+#   run_vscode_tests.sh extension <source tree> <npm directory> <vortel-lsp>
+#     installs the extension's dependencies (vscode-languageclient) from its
+#     package-lock.json into <npm directory> (once) and runs the extension's
+#     activate() and deactivate() on <vortel-lsp> (test/extension.test.js).
 # Exits 77 (skipped) only when node or npm is not installed.
 set -euo pipefail
 mode=$1 root=$2
@@ -15,29 +19,44 @@ if ! command -v node >/dev/null 2>&1; then
     exit 77
 fi
 
+# Installs the packages of the extension's lock file into $1 (again when the
+# lock file changes); the other arguments go to npm ci.
+install_packages() {
+    local npm_dir=$1
+    shift
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "npm is not installed: skipped"
+        exit 77
+    fi
+    if [ ! -d "$npm_dir/node_modules" ] || ! cmp -s "$extension/package-lock.json" "$npm_dir/package-lock.json"; then
+        rm -rf "$npm_dir"
+        mkdir -p "$npm_dir"
+        cp "$extension/package.json" "$extension/package-lock.json" "$npm_dir/"
+        (cd "$npm_dir" && npm ci --no-audit --no-fund --ignore-scripts "$@")
+    fi
+}
+
 case $mode in
 matchers)
     exec node "$extension/test/problem_matchers.js" "$root"
     ;;
 grammar)
     npm_dir=$3
-    if ! command -v npm >/dev/null 2>&1; then
-        echo "npm is not installed: skipped"
-        exit 77
-    fi
-    tool=$npm_dir/node_modules/vscode-tmgrammar-test/dist/unit.js
-    if [ ! -f "$tool" ] || ! cmp -s "$extension/package-lock.json" "$npm_dir/package-lock.json"; then
-        rm -rf "$npm_dir"
-        mkdir -p "$npm_dir"
-        cp "$extension/package.json" "$extension/package-lock.json" "$npm_dir/"
-        (cd "$npm_dir" && npm ci --no-audit --no-fund --ignore-scripts)
-    fi
+    install_packages "$npm_dir"
     # The tool reads the grammar through the extension's package.json.
     cd "$extension"
-    exec node "$tool" test/grammar.asm
+    exec node "$npm_dir/node_modules/vscode-tmgrammar-test/dist/unit.js" test/grammar.asm
+    ;;
+extension)
+    npm_dir=$3 server=$4
+    # The extension needs only its dependencies, not the grammar test tool.
+    install_packages "$npm_dir" --omit=dev
+    export NODE_PATH=$npm_dir/node_modules VORTEL_LSP=$server
+    cd "$extension"
+    exec node --test test/extension.test.js
     ;;
 *)
-    echo "usage: run_vscode_tests.sh grammar|matchers <source tree> [<npm directory>]" >&2
+    echo "usage: run_vscode_tests.sh grammar|matchers|extension <source tree> [<npm directory> [<vortel-lsp>]]" >&2
     exit 2
     ;;
 esac
