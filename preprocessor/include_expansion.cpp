@@ -1,5 +1,11 @@
 #include "preprocessor/include_expansion.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "preprocessor/comment_removal.h"
 #include "preprocessor/source_lines.h"
 #include "symbols/symbol_table.h"
@@ -18,18 +24,54 @@ struct SourceFile {
 
 // Next to the source first, then beside the program; the path that opened
 // the file is a prerequisite of the output.
-bool openSourceFile(const std::string& name, AssemblyState& state, TextReader& reader) {
-    for (const std::string& path : {name, state.programDirectory + name}) {
+std::optional<std::string> openSourceFile(const std::string& name, AssemblyState& state,
+                                          TextReader& reader) {
+    for (std::string path : {name, state.programDirectory + name}) {
         if (!reader.open(path)) continue;
         state.dependencies.add(path);
-        return true;
+        return path;
     }
-    return false;
+    return std::nullopt;
 }
 
+// The second time a file is included its bytes are read once and kept, if
+// they fit the limits; a file that has grown past them since, or the stream
+// that is being written, is read from the disk every time.
+void tryToHold(IncludedFile& file, IncludeRun& run) {
+    file.source = IncludedFile::Source::DiskAlways;
+    if (run.streamFile && fileIdentity(file.path) == run.streamFile) return;
+    const std::size_t room = run.heldBudget - run.heldBytes;
+    if (readWholeFile(file.path, std::min(run.heldLimit, room), file.bytes) !=
+        WholeFileRead::Read)
+        return;
+    file.source = IncludedFile::Source::Held;
+    run.heldBytes += file.bytes.size();
+}
+
+bool openIncludedFile(const std::string& name, IncludeRun& run, TextReader& reader) {
+    const auto found = run.included.find(name);
+    if (found == run.included.end()) {
+        std::optional<std::string> path = openSourceFile(name, run.state, reader);
+        if (!path) return false;
+        run.included.emplace(name, IncludedFile{std::move(*path), IncludedFile::Source::Disk, {}});
+        return true;
+    }
+    IncludedFile& file = found->second;
+    if (file.source == IncludedFile::Source::Disk) tryToHold(file, run);
+    if (file.source != IncludedFile::Source::Held)
+        return openSourceFile(name, run.state, reader).has_value();
+    run.state.dependencies.add(file.path);
+    reader.openBytes(file.bytes);
+    return true;
+}
+
+// In pieces: a tree of includes writes two pairs of these per include.
 void writeFileMarkers(TextWriter& output, const std::string& name, std::uint32_t lineNumber) {
-    output.writeLine("#f " + name);
-    output.writeLine("#l " + std::to_string(lineNumber));
+    output.write("#f ");
+    output.writeLine(name);
+    char digits[16] = "#l ";
+    const auto end = std::to_chars(digits + 3, digits + sizeof digits, lineNumber).ptr;
+    output.writeLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 int expandDirective(const IncludeDirective& directive, const SourceFile& file, IncludeRun& run) {
@@ -63,7 +105,7 @@ int handleSourceLine(std::string& line, SourceFile& file, IncludeRun& run) {
 
 int includeFile(const std::string& name, bool macrosOnly, unsigned depth, IncludeRun& run) {
     TextReader reader;
-    if (!openSourceFile(name, run.state, reader)) {
+    if (!openIncludedFile(name, run, reader)) {
         run.state.console() << "\nError opening input file " << name << "\n";
         return 1;
     }

@@ -27,6 +27,7 @@ int expandIncludes(const std::string& sourceName, AssemblyState& state, const St
         return 1;
     }
     IncludeRun run{state, output, 0, 0};
+    run.streamFile = fileIdentity(files.first);
     if (includeFile(sourceName, false, 1, run) != 0) return 1;
     output.writeLine("#t " + std::to_string(run.lineTotal));
     if (!output.close()) {
