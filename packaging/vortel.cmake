@@ -2,13 +2,11 @@
 # of the user documentation. Included once from the top-level CMakeLists.txt.
 #
 # Layout below the prefix (/usr/local for "cmake --install", /usr in the package):
-#   bin/vortel            a small script that starts lib/vortel/vortel
-#   bin/vortel-lint       a small script that starts lib/vortel/vortel-lint
+#   bin/vortel            the assembler
+#   bin/vortel-lint       the linter, beside vortel so it finds what vortel finds
 #   bin/tarnwick          the checksum tool
-#   lib/vortel/vortel     the assembler
-#   lib/vortel/vortel-lint the linter, beside vortel so it finds what vortel finds
-#   lib/vortel/header     the N64 boot header, where vortel looks for it: beside
-#                         the program it was started as
+#   share/vortel/header   the N64 boot header: with no "header" beside the real
+#                         program, vortel looks in ../share/vortel/ from there
 #   share/man/man1/       vortel.1.gz, vortel-lint.1.gz, tarnwick.1.gz
 #   share/doc/vortel/     README.md, language.md, diagnostics.md, copyright, changelog.gz
 # The programs are installed by assembler/, lint/ and checksum_tool/.
@@ -24,7 +22,7 @@ set(VORTEL_DOC_DIR share/doc/vortel)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
               ${PROJECT_SOURCE_DIR}/docs/diagnostics.md
         DESTINATION ${VORTEL_DOC_DIR})
-# The boot header is installed beside the real program by boot/.
+# The boot header is installed in the data directory by boot/.
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 
