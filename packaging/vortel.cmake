@@ -84,4 +84,14 @@ if(VORTEL_TESTS)
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_packages.sh ${CMAKE_BINARY_DIR})
     # Both build packages from the whole build tree.
     set_tests_properties(install/package install/lintian PROPERTIES TIMEOUT 600)
+    # The quick start's build of the kit alone, in a build directory of its own
+    # made with this one's compiler, then "cmake --install" from it.
+    set(kit_build_arguments -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+        list(APPEND kit_build_arguments -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+    endif()
+    add_test(NAME install/kit
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_kit_install.sh ${PROJECT_SOURCE_DIR}
+                ${kit_build_arguments})
+    set_tests_properties(install/kit PROPERTIES TIMEOUT 1200)
 endif()
