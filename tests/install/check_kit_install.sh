@@ -13,6 +13,9 @@ shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 build_dir=$scratch/build
+# Where the build goes through ccache: the scratch directory's name changes every
+# run, and compiles that differ only in it should still find each other.
+export CCACHE_BASEDIR=$scratch CCACHE_NOHASHDIR=true
 
 if ! cmake -S "$source_dir" -B "$build_dir" "$@" >"$scratch/configure.log" 2>&1 ||
     ! cmake --build "$build_dir" -j2 --target kit >"$scratch/build.log" 2>&1; then

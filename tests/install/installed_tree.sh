@@ -73,7 +73,8 @@ check_man_pages() {
         formatted=$(LC_ALL=C MANPAGER=cat PAGER=cat MANWIDTH=80 man -l "$page" 2>"$scratch/man.err")
         if [ $? -ne 0 ] || [ -s "$scratch/man.err" ]; then
             fail "$name: man -l $program.1.gz: $(cat "$scratch/man.err")"
-        elif ! sed 's/.\x08//g' <<<"$formatted" | grep -q "^ *$program - "; then
+        # Not grep -q: stopping early would fail sed, and so the pipe, under pipefail.
+        elif ! sed 's/.\x08//g' <<<"$formatted" | grep "^ *$program - " >/dev/null; then
             fail "$name: man -l $program.1.gz shows no NAME line for $program:"$'\n'"$(head -12 <<<"$formatted")"
         fi
     done
