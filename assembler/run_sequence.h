@@ -26,7 +26,7 @@ struct RunEnvironment {
     // exits. A lock of the run's own, released at its end, when left unset.
     DirectoryLock* workDirectoryLock = nullptr;
     // The width of the terminal that `out` shows on; none for a pipe or a file.
-    std::optional<unsigned> terminalColumns;
+    std::optional<unsigned> terminalColumns = std::nullopt;
 };
 
 // argv as the operating system passed it; returns the exit status.

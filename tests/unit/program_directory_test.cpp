@@ -73,7 +73,7 @@ TEST(FindProgramDirectory, IsTheRealExecutablesDirectoryWhateverArgv0Says) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string expected = self.parent_path().string() + "/";
     const std::string name = self.filename().string();
-    for (const std::string argv0 : {name, "elsewhere/" + name, "/a/link/to/" + name}) {
+    for (const std::string& argv0 : {name, "elsewhere/" + name, "/a/link/to/" + name}) {
         SCOPED_TRACE(argv0);
         EXPECT_EQ(findProgramDirectory(argv0, name), expected);
     }
