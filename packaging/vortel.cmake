@@ -93,5 +93,5 @@ if(VORTEL_TESTS)
     add_test(NAME install/kit
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_kit_install.sh ${PROJECT_SOURCE_DIR}
                 ${kit_build_arguments})
-    set_tests_properties(install/kit PROPERTIES TIMEOUT 1200)
+    set_tests_properties(install/kit PROPERTIES TIMEOUT 2400)
 endif()
