@@ -20,6 +20,7 @@
 #include "platform/program_directory.h"
 #include "platform/text_file.h"
 #include "preprocessor/preprocessor.h"
+#include "rom/rom_image.h"
 #include "preprocessor/source_lines.h"
 #include "symbols/label_loader.h"
 #include "symbols/stream_markers.h"
@@ -313,7 +314,7 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
     AssemblyState state;
     std::ostream discarded(nullptr);  // vortel's progress lines and console text
     state.diagnostics.out = &discarded;
-    state.programDirectory = findProgramDirectory(programPath);
+    state.programDirectory = findProgramDirectory(programPath, BOOT_HEADER_NAME);
     if (const std::string reason =
             whyUnreadable(searchPaths(options.sourceName, state.programDirectory, ""));
         !reason.empty()) {
