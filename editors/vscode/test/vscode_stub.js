@@ -134,6 +134,41 @@ class Diagnostic {
     }
 }
 
+class Location {
+    constructor(uri, range) {
+        this.uri = uri;
+        this.range = range;
+    }
+}
+
+class MarkdownString {
+    constructor(value = '') {
+        this.value = value;
+    }
+
+    appendText(text) {
+        this.value += text.replace(/[\\`*_{}[\]()#+\-.!]/g, '\\$&');
+        return this;
+    }
+
+    appendMarkdown(text) {
+        this.value += text;
+        return this;
+    }
+
+    appendCodeblock(code, language = '') {
+        this.value += `\n\`\`\`${language}\n${code}\n\`\`\`\n`;
+        return this;
+    }
+}
+
+class Hover {
+    constructor(contents, range) {
+        this.contents = Array.isArray(contents) ? contents : [contents];
+        this.range = range;
+    }
+}
+
 // Classes that the client extends when it loads; their features are never
 // asked for by these tests.
 class CodeAction {}
@@ -153,6 +188,7 @@ const state = {
     textDocuments: [],
     output: [],
     diagnostics: new Map(),  // uri text -> Diagnostic[]
+    providers: {},  // kind ("hover", "definition", ...) -> { selector, provider }
     diagnosticsChanged: new EventEmitter(),
     onDidOpenTextDocument: new EventEmitter(),
     onDidCloseTextDocument: new EventEmitter(),
@@ -218,6 +254,11 @@ function match(selector, document) {
 
 const noEvent = () => new Disposable();
 const register = () => new Disposable();
+// A provider that the tests call as the editor would.
+const keepProvider = (kind) => (selector, provider) => {
+    state.providers[kind] = { selector, provider };
+    return new Disposable(() => delete state.providers[kind]);
+};
 
 function createFileSystemWatcher(globPattern) {
     return {
@@ -273,8 +314,8 @@ const window = strict('window', {
 const languages = strict('languages', {
     match,
     createDiagnosticCollection,
-    registerHoverProvider: register,
-    registerDefinitionProvider: register,
+    registerHoverProvider: keepProvider('hover'),
+    registerDefinitionProvider: keepProvider('definition'),
     registerReferenceProvider: register,
     registerRenameProvider: register,
     registerDocumentSymbolProvider: register,
@@ -304,6 +345,9 @@ module.exports = strict('vscode', {
     Range,
     Diagnostic,
     DiagnosticSeverity,
+    Location,
+    MarkdownString,
+    Hover,
     DiagnosticTag,
     CodeActionKind,
     CodeAction,
