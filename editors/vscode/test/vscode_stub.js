@@ -162,6 +162,34 @@ class MarkdownString {
     }
 }
 
+class TextEdit {
+    constructor(range, newText) {
+        this.range = range;
+        this.newText = newText;
+    }
+}
+
+// Only text edits: the server renames no files.
+class WorkspaceEdit {
+    constructor() {
+        this.edits = new Map();  // uri text -> TextEdit[]
+    }
+
+    replace(uri, range, newText) {
+        const key = uri.toString();
+        if (!this.edits.has(key)) this.edits.set(key, []);
+        this.edits.get(key).push(new TextEdit(range, newText));
+    }
+
+    set(uri, edits) {
+        this.edits.set(uri.toString(), [...edits]);
+    }
+
+    entries() {
+        return [...this.edits].map(([key, edits]) => [Uri.parse(key), edits]);
+    }
+}
+
 class Hover {
     constructor(contents, range) {
         this.contents = Array.isArray(contents) ? contents : [contents];
@@ -316,8 +344,8 @@ const languages = strict('languages', {
     createDiagnosticCollection,
     registerHoverProvider: keepProvider('hover'),
     registerDefinitionProvider: keepProvider('definition'),
-    registerReferenceProvider: register,
-    registerRenameProvider: register,
+    registerReferenceProvider: keepProvider('references'),
+    registerRenameProvider: keepProvider('rename'),
     registerDocumentSymbolProvider: register,
     registerWorkspaceSymbolProvider: register,
     registerCompletionItemProvider: register,
@@ -348,6 +376,8 @@ module.exports = strict('vscode', {
     Location,
     MarkdownString,
     Hover,
+    TextEdit,
+    WorkspaceEdit,
     DiagnosticTag,
     CodeActionKind,
     CodeAction,
