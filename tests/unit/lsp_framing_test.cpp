@@ -33,6 +33,12 @@ std::vector<std::string> readAll(const std::string& stream, std::size_t chunk,
 
 using Frames = std::vector<std::string>;
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 TEST(FrameReader, MessagesSurviveAnySplitOfTheStream) {
     const std::string stream = frameMessage("{\"a\":1}") +
                                "content-type: application/vscode-jsonrpc; charset=utf-8\r\n"
@@ -65,7 +71,9 @@ TEST(FrameReader, BadHeadersCostOnlyTheirOwnMessage) {
          {"B", "M:ok", "E"}},
         {"over the limit, no body", "Content-Length: 9999999999\r\n\r\n" + next, {"B", "M:ok", "E"}},
         {"endless header line", std::string(5000, 'h') + "\r\n" + next, {"B", "M:ok", "E"}},
-        {"two bad ones in a row", "a\r\nb\r\nContent-Length: q\r\n\r\n" + next, {"B", "M:ok", "E"}},
+        {"garbage, then a bad length", "a\r\nb\r\nContent-Length: q\r\n\r\n" + next, {"B", "B", "M:ok", "E"}},
+        {"endless list of headers", repeated("X-Junk: 1\r\n", 2000) + next, {"B", "M:ok", "E"}},
+        {"header name glued to the body", "{}Content-Length: 2\r\n\r\nok", {"B", "M:ok", "E"}},
         {"blank lines between messages", "\r\n\r\n" + next + "\n" + next, {"M:ok", "M:ok", "E"}},
     };
     for (const BadHeaderCase& c : cases) {

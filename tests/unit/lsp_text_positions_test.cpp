@@ -70,8 +70,9 @@ TEST(PositionOfOffset, IsTheInverseOnCharacterBoundaries) {
         const Position position = positionOfOffset(text, c.offset);
         EXPECT_EQ(position.line, c.position.line);
         EXPECT_EQ(position.character, c.position.character);
-        if (c.offset <= text.size() && c.offset != 3 && c.offset != 8)
+        if (c.offset <= text.size() && c.offset != 3 && c.offset != 8) {
             EXPECT_EQ(offsetOfPosition(text, position), c.offset);
+        }
     }
 }
 
