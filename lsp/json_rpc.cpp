@@ -100,10 +100,9 @@ std::size_t MemoryByteSource::read(char* buffer, std::size_t capacity) {
 
 bool FrameReader::fill() {
     if (ended_) return false;
-    const std::size_t old = buffer_.size();
-    buffer_.resize(old + READ_CHUNK);
-    const std::size_t count = source_.read(buffer_.data() + old, READ_CHUNK);
-    buffer_.resize(old + count);
+    if (chunk_.empty()) chunk_.resize(READ_CHUNK);
+    const std::size_t count = source_.read(chunk_.data(), chunk_.size());
+    buffer_.append(chunk_.data(), count);
     if (count == 0) ended_ = true;
     return count != 0;
 }
