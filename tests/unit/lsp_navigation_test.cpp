@@ -29,7 +29,7 @@ std::string mainText(const std::string& includePath) {
     return "#include \"" + includePath + "\"\n"  // 0
            " org $80001000\n"                     // 1
            "start lui t0, SCREEN>16\n"            // 2
-           " li t2, ITEMS\n"                      // 3
+           " li t2, ITEMS ; ITEMS of the table\n"  // 3
            " SHIFT(t2)\n"                         // 4
            " la ptr, Table ; Table is below\n"    // 5
            " j Later\n"                           // 6
@@ -43,7 +43,8 @@ std::string mainText(const std::string& includePath) {
            " add.s f2, f4, f6\n"                  // 14
            " j f2\n"                              // 15
            " nop\n"                               // 16
-           "Table dw start, later\n";             // 17
+           "Table dw start, later\n"              // 17
+           "items_end dw ITEMS_end\n";            // 18
 }
 
 class Navigation : public ::testing::Test {
@@ -182,8 +183,10 @@ TEST_F(Navigation, ReferencesSkipCommentsStringsMacroCallsAndRegisterSlots) {
         {"a label named like an FPU register", 13, 0, {{13, 0, 2}, {15, 3, 5}}, {}},
         // The call in the word is the macro's, not the label's.
         {"a label whose name only a macro call makes", 12, 1, {{12, 0, 7}}, {}},
+        {"a label named like a word a macro call starts", 18, 1, {{18, 0, 9}}, {}},
         {"a macro called inside a word", 10, 4, {{10, 3, 6}}, {{5, 8, 11}}},
         {"a macro with parameters", 4, 1, {{4, 1, 6}}, {{1, 8, 13}}},
+        {"a macro also named in a comment", 3, 8, {{3, 8, 13}, {18, 13, 18}}, {{2, 8, 13}}},
         {"an equr used as a register", 5, 4, {{5, 4, 7}}, {{4, 0, 3}}},
     };
     for (const Case& c : cases) {
@@ -207,7 +210,7 @@ TEST_F(Navigation, RenameEditsEveryFileThatNamesIt) {
     };
     const Case cases[] = {
         {"an equ", 2, 16, "Display", {{2, 14, 20}}, {{3, 0, 6}}},
-        {"a macro", 3, 8, "TOTAL", {{3, 8, 13}}, {{2, 8, 13}}},
+        {"a macro", 3, 8, "TOTAL", {{3, 8, 13}, {18, 13, 18}}, {{2, 8, 13}}},
         {"a label in any case", 6, 3, "After", {{6, 3, 8}, {9, 0, 5}, {17, 16, 21}}, {}},
     };
     for (const Case& c : cases) {
@@ -372,7 +375,8 @@ TEST_F(Navigation, DocumentSymbolsAreTheDocumentsOwnNamesAsWritten) {
                   {"Later", 12, 9, 0, 5},
                   {"my_loop", 12, 12, 0, 7},
                   {"f2", 12, 13, 0, 2},
-                  {"Table", 12, 17, 0, 5}});
+                  {"Table", 12, 17, 0, 5},
+                  {"items_end", 12, 18, 0, 9}});
 }
 
 TEST_F(Navigation, WorkspaceSymbolsMatchAQueryInAnyCaseOncePerPlace) {
@@ -389,9 +393,10 @@ TEST_F(Navigation, WorkspaceSymbolsMatchAQueryInAnyCaseOncePerPlace) {
     // Both programs include defs.inc: its names come once.
     EXPECT_EQ(names("scr"), (std::multiset<std::string>{"SCREEN@" + uriFromPath(defs_)}));
     EXPECT_EQ(names("TAB"), (std::multiset<std::string>{"Table@" + uriFromPath(main_)}));
-    EXPECT_EQ(names("item"), (std::multiset<std::string>{"ITEMS@" + uriFromPath(defs_)}));
+    EXPECT_EQ(names("item"), (std::multiset<std::string>{"ITEMS@" + uriFromPath(defs_),
+                                                        "items_end@" + uriFromPath(main_)}));
     EXPECT_TRUE(names("nothing like it").empty());
-    EXPECT_EQ(names("").size(), 10u);
+    EXPECT_EQ(names("").size(), 11u);
 }
 
 }  // namespace
