@@ -401,3 +401,66 @@ TEST_F(Navigation, WorkspaceSymbolsMatchAQueryInAnyCaseOncePerPlace) {
 
 }  // namespace
 }  // namespace vortel::lsp
+
+namespace vortel::lsp {
+namespace {
+
+// A name that is also a register of the RSP counts where the line's
+// instruction set reads it as an expression, not in the slot that wants the
+// register.
+TEST_F(Navigation, RegisterSlotsFollowTheInstructionSetOfTheLine) {
+    const std::string rsp = write("rsp.asm",
+                                  "vcc equ 1\n"              // 0
+                                  "sp_status equ 4\n"        // 1
+                                  " rsp\n"                   // 2
+                                  " cfc2 t0, vcc\n"          // 3
+                                  " mtc0 t0, sp_status\n"    // 4
+                                  " addi t1, t0, vcc\n"      // 5
+                                  " cpu\n"                   // 6
+                                  " mtc0 t0, sp_status\n"    // 7
+                                  " lui t0, vcc\n");         // 8
+    const auto view = cache_->get(rsp, snapshot_, nullptr);
+    ASSERT_NE(view, nullptr);
+    const SourceText text = view->files()[0].text;
+    const auto placesFrom = [&](std::uint32_t line, std::uint32_t character) {
+        Json params = at(line, character);
+        params["context"] = {{"includeDeclaration", true}};
+        return placesOf(references(DocumentRequest{view.get(), rsp, text, params}));
+    };
+    const std::string uri = uriFromPath(rsp);
+    EXPECT_EQ(placesFrom(0, 1), (std::set<std::pair<std::string, Place>>{
+                                    {uri, {0, 0, 3}}, {uri, {5, 14, 17}}, {uri, {8, 9, 12}}}));
+    EXPECT_EQ(placesFrom(1, 1),
+              (std::set<std::pair<std::string, Place>>{{uri, {1, 0, 9}}, {uri, {7, 10, 19}}}));
+}
+
+TEST_F(Navigation, ADocumentOfNoProgramStillHasItsOutlineAndIncludes) {
+    const SourceText text("#include \"sub/defs.inc\"\n"
+                          "#define TWICE(x) x+x\n"
+                          "Limit equ 3\n"
+                          "base equr t2\n"
+                          "Entry nop ; not a label: Later\n");
+    const std::string path = (folder_ / "loose.asm").string();
+    const auto ask = [&](auto request, const Json& params) {
+        return request(DocumentRequest{nullptr, path, text, params});
+    };
+    const Json symbols = ask(documentSymbols, Json::object());
+    std::vector<std::pair<std::string, int>> got;
+    for (const Json& symbol : symbols)
+        got.emplace_back(symbol["name"].get<std::string>(), symbol["kind"].get<int>());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
+                       {"TWICE", 25}, {"Limit", 14}, {"base", 13}, {"Entry", 12}}));
+    // Beside the document, as vortel would look first.
+    EXPECT_EQ(ask(definition, at(0, 2)), location(defs_, 0, 0, 0));
+    EXPECT_TRUE(ask(definition, at(2, 1)).is_null());
+    try {
+        ask(prepareRename, at(2, 1));
+        ADD_FAILURE() << "not refused";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.code, REQUEST_FAILED);
+        EXPECT_NE(std::string(error.what()).find("belongs to no program"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vortel::lsp
