@@ -4,9 +4,15 @@
 // A macro's uses are where the first expansion sweep would call it in the
 // source text (name_scan.h): exact case, also inside longer words and in
 // strings, never in comments; the bodies of definitions count, as later sweeps
-// expand them. A symbol's uses are the words equal to it in any case that
-// stand where an expression is read: not inside a macro call, not a mnemonic,
-// not a register an extension's slot wants.
+// expand them. The calls the analysis recorded are added where the source
+// holds the name at their column (the same calls, unless a file changed under
+// the analysis). A symbol's uses are the words equal to it in any case that
+// stand where an expression is read: not inside a macro call, not a
+// mnemonic, not a register an extension's slot wants.
+//
+// The outline's kinds: labels are functions (what code jumps to), equ and
+// equne constants, equr variables (a register under another name), macros
+// operators (text the preprocessor replaces).
 
 #include <algorithm>
 #include <filesystem>
@@ -199,7 +205,8 @@ std::vector<Occurrence> occurrencesOf(const ProgramView& program, const Target& 
         for (const analysis::MacroCall& call : program.facts().macroCalls) {
             if (call.macro != target.macro || call.file >= files.size() || call.line == 0) continue;
             const std::string_view lineText = files[call.file].text.line(call.line - 1);
-            if (files[call.file].path.empty() || lineText.substr(call.column, name.size()) != name)
+            if (files[call.file].path.empty() || call.column > lineText.size() ||
+                lineText.substr(call.column, name.size()) != name)
                 continue;
             const auto end = static_cast<std::uint32_t>(call.column + name.size());
             found.push_back({call.file, call.line - 1, call.column, end, false});
