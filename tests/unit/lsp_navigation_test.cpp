@@ -23,7 +23,8 @@ const char* const DEFINITIONS =
     "#define ITEMS 16\n"                      // 2
     "SCREEN equ $A4400000\n"                  // 3
     "ptr equr t1\n"                           // 4
-    "#define PRE my_\n";                      // 5
+    "#define PRE my_\n"                       // 5
+    "#include \"more.inc\"\n";               // 6
 
 std::string mainText(const std::string& includePath) {
     return "#include \"" + includePath + "\"\n"  // 0
@@ -53,10 +54,14 @@ protected:
         folder_ = std::filesystem::temp_directory_path() /
                   ("vortel-navigation-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_ / "sub");
-        // Absolute include names: they name the same file whatever directory
-        // the analysis resolves relative names against.
+        // The root names its include relative to its folder, the other
+        // program by its absolute path.
         defs_ = write("sub/defs.inc", DEFINITIONS);
-        main_ = write("main.asm", mainText(defs_));
+        // Found in the root's folder first, as vortel looks: the one beside
+        // the including file is not the one opened.
+        more_ = write("more.inc", "; more\n");
+        write("sub/more.inc", "; not this one\n");
+        main_ = write("main.asm", mainText("sub/defs.inc"));
         other_ = write("other.asm", "#include \"" + defs_ + "\"\n lui t0, SCREEN>16\n");
         cache_ = std::make_unique<ProgramCache>(folder_.string() + "/");
         program_ = cache_->get(main_, snapshot_, nullptr);
@@ -95,7 +100,7 @@ protected:
     }
 
     std::filesystem::path folder_;
-    std::string defs_, main_, other_;
+    std::string defs_, main_, other_, more_;
     DocumentSnapshot snapshot_;
     std::unique_ptr<ProgramCache> cache_;
     std::shared_ptr<const ProgramView> program_;
@@ -139,6 +144,7 @@ TEST_F(Navigation, DefinitionOfNamesMacrosAndIncludes) {
         EXPECT_EQ(ask(definition, main_, at(c.line, c.character)),
                   location(c.inDefs ? defs_ : main_, c.toLine, c.start, c.end));
     }
+    EXPECT_EQ(ask(definition, defs_, at(6, 12)), location(more_, 0, 0, 0));
 }
 
 TEST_F(Navigation, NoDefinitionWhereNoNameOfTheProgramIs) {
