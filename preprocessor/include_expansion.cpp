@@ -54,7 +54,7 @@ std::string openIncludedFile(const std::string& name, const std::string& namingD
             if (file.source == IncludedFile::Source::Held) {
                 reader.openBytes(file.bytes);
                 state.dependencies.add(path);
-                return std::move(path);
+                return path;
             }
         }
         // The editor's unsaved text stands for the file; it is never held.
@@ -67,7 +67,7 @@ std::string openIncludedFile(const std::string& name, const std::string& namingD
         state.dependencies.add(path);
         if (found == run.included.end())
             run.included.emplace(path, IncludedFile{path, IncludedFile::Source::Disk, {}});
-        return std::move(path);
+        return path;
     }
     return std::string();
 }

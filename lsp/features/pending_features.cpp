@@ -3,14 +3,6 @@
 
 namespace vortel::lsp {
 
-Json definition(const DocumentRequest&) { return nullptr; }
-Json references(const DocumentRequest&) { return Json::array(); }
-Json prepareRename(const DocumentRequest&) { return nullptr; }
-Json rename(const DocumentRequest&) { return nullptr; }
-Json documentSymbols(const DocumentRequest&) { return Json::array(); }
-Json workspaceSymbols(const std::vector<std::shared_ptr<const ProgramView>>&, const Json&) {
-    return Json::array();
-}
 Json hover(const DocumentRequest&) { return nullptr; }
 Json inlayHints(const DocumentRequest&) { return Json::array(); }
 Json completion(const DocumentRequest&) { return Json::array(); }
