@@ -3,6 +3,7 @@
 // number in every base, a register with its other names.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "analysis/transfer_rows.h"
 #include "encoder/opcode_table.h"
@@ -61,8 +62,10 @@ std::string valueText(std::uint32_t value) {
     return text;
 }
 
+// The file's own name; the stream may name it by a whole path.
 std::string fileName(const analysis::ProgramFacts& facts, std::uint32_t file) {
-    return file < facts.files.size() ? facts.files[file] : std::string("?");
+    if (file >= facts.files.size()) return "?";
+    return std::filesystem::path(facts.files[file]).filename().string();
 }
 
 std::string registerText(const RegisterName& reg) {
