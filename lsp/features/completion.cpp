@@ -189,6 +189,7 @@ Json signatureHelp(const DocumentRequest& request) {
     const std::uint32_t active = commasBefore(line, lineTokens, layout, position->offset);
     Json signatures = Json::array();
     std::size_t chosen = forms.size();
+    bool exact = false;
     for (std::size_t i = 0; i < forms.size(); ++i) {
         const OperandForm& form = forms[i];
         Json parameters = Json::array();
@@ -199,11 +200,21 @@ Json signatureHelp(const DocumentRequest& request) {
             label.append(form.operands[p]);
             parameters.push_back({{"label", {start, utf16Length(label)}}});
         }
-        signatures.push_back({{"label", label}, {"parameters", std::move(parameters)}});
-        // The form that fits what is written, else the first with room for the cursor.
-        const bool roomy = form.operands.size() > active;
-        if (roomy && form.operands.size() == layout.operandCount) chosen = i;
-        else if (roomy && chosen == forms.size()) chosen = i;
+        Json signature = {{"label", label}, {"parameters", std::move(parameters)}};
+        // A list's last parameter stands for every later one.
+        const bool list = !form.operands.empty() && form.operands.back() == "...";
+        if (list && active >= form.operands.size())
+            signature["activeParameter"] = form.operands.size() - 1;
+        signatures.push_back(std::move(signature));
+        // The first form that fits what is written, else the first with room
+        // for the cursor.
+        const bool roomy = form.operands.size() > active || list;
+        if (roomy && !exact && form.operands.size() == layout.operandCount) {
+            chosen = i;
+            exact = true;
+        } else if (roomy && chosen == forms.size()) {
+            chosen = i;
+        }
     }
     if (chosen == forms.size()) chosen = 0;
     return {{"signatures", std::move(signatures)},
