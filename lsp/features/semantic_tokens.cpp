@@ -26,12 +26,16 @@ enum TokenType : std::uint32_t {
 constexpr std::array<std::string_view, 8> TOKEN_TYPES{
     "function", "macro", "variable", "keyword", "register", "number", "string", "comment"};
 
-// Bits, by their index in TOKEN_MODIFIERS.
+// Bits, by their index in TOKEN_MODIFIERS. The built-in register names are
+// the default library; "vector" and "float" (ours) tell the register files
+// that only some slots read.
 constexpr std::uint32_t MOD_DECLARATION = 1;
 constexpr std::uint32_t MOD_READONLY = 2;
 constexpr std::uint32_t MOD_DEFAULT_LIBRARY = 4;
-constexpr std::array<std::string_view, 3> TOKEN_MODIFIERS{"declaration", "readonly",
-                                                          "defaultLibrary"};
+constexpr std::uint32_t MOD_VECTOR = 8;
+constexpr std::uint32_t MOD_FLOAT = 16;
+constexpr std::array<std::string_view, 5> TOKEN_MODIFIERS{"declaration", "readonly",
+                                                          "defaultLibrary", "vector", "float"};
 
 struct Coloured {
     std::uint32_t start = 0;  // bytes into the line
@@ -78,13 +82,22 @@ struct LineColours {
 std::optional<Coloured> ofOperand(const LineColours& context, std::string_view name,
                                   const Token& token, OperandKind kind) {
     const bool ownNames = slotWantsFpu(kind) || slotWantsVector(kind);
-    if (ownNames && registerInSlot(name, kind))
-        return Coloured{token.start, token.end, TYPE_REGISTER, 0};
+    if (ownNames) {
+        if (const auto reg = registerInSlot(name, kind)) {
+            std::uint32_t modifiers = 0;
+            if (reg->file == RegisterFile::Vector) modifiers = MOD_VECTOR;
+            if (reg->file == RegisterFile::Fpu || reg->file == RegisterFile::FpuControl)
+                modifiers = MOD_FLOAT;
+            return Coloured{token.start, token.end, TYPE_REGISTER, modifiers};
+        }
+    }
     if (context.program != nullptr)
         if (const analysis::SymbolFact* symbol = context.program->symbol(name))
             return ofSymbol(*symbol, token);
-    if (registerInSlot(name, kind))
-        return Coloured{token.start, token.end, TYPE_REGISTER, MOD_DEFAULT_LIBRARY};
+    if (const auto reg = registerInSlot(name, kind)) {
+        const bool builtin = reg->file == RegisterFile::General || reg->file == RegisterFile::Cop0;
+        return Coloured{token.start, token.end, TYPE_REGISTER, builtin ? MOD_DEFAULT_LIBRARY : 0};
+    }
     if (foldedName(name) == "pc")
         return Coloured{token.start, token.end, TYPE_VARIABLE, MOD_READONLY | MOD_DEFAULT_LIBRARY};
     return std::nullopt;
