@@ -25,8 +25,12 @@ using FileLines = std::map<std::uint32_t, std::string>;
 // of findings, and holding every line would cost more than the checks.
 // Lines end at '\n' alone; the last line counts when it holds anything.
 void readWantedLines(const std::string& name, const std::string& programDirectory,
-                     FileLines& wanted) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+                     const OpenedFiles* opened, FileLines& wanted) {
+    // The path vortel read the file by, when it is known.
+    const std::string* path = opened != nullptr ? opened->firstNamed(name) : nullptr;
+    std::unique_ptr<std::FILE, FileCloser> file;
+    if (path != nullptr) file.reset(std::fopen(path->c_str(), "rb"));
+    if (!file) file.reset(std::fopen(name.c_str(), "rb"));
     if (!file) file.reset(std::fopen((programDirectory + name).c_str(), "rb"));
     if (!file) return;
     std::vector<char> block(READ_BLOCK_SIZE);
@@ -88,7 +92,8 @@ bool silenceable(const Finding& finding) { return !finding.check.empty() && find
 }  // namespace
 
 std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
-                                    const std::string& programDirectory) {
+                                    const std::string& programDirectory,
+                                    const OpenedFiles* opened) {
     std::map<std::string, FileLines> files;
     for (const Finding& finding : findings) {
         if (!silenceable(finding)) continue;
@@ -96,7 +101,7 @@ std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
         lines.try_emplace(finding.line);
         if (finding.line > 1) lines.try_emplace(finding.line - 1);
     }
-    for (auto& [name, lines] : files) readWantedLines(name, programDirectory, lines);
+    for (auto& [name, lines] : files) readWantedLines(name, programDirectory, opened, lines);
 
     std::vector<Finding> kept;
     for (Finding& finding : findings) {

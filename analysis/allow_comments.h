@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/findings.h"
+#include "symbols/opened_files.h"
 
 namespace vortel::analysis {
 
@@ -14,9 +15,10 @@ namespace vortel::analysis {
 bool commentAllows(const std::string& line, const std::string& name);
 
 // Drops the findings of checks that an allow comment silences. Files are
-// looked for where the preprocessor found them: as named, then in the
-// program's directory.
+// read where the preprocessor found them: by the path `opened` has for the
+// name, else as named, then in the program's directory.
 std::vector<Finding> withoutAllowed(std::vector<Finding> findings,
-                                    const std::string& programDirectory);
+                                    const std::string& programDirectory,
+                                    const OpenedFiles* opened = nullptr);
 
 }  // namespace vortel::analysis

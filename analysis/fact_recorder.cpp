@@ -102,6 +102,11 @@ void FactRecorder::noteDefinition(std::string_view line, std::uint32_t file,
 }
 
 void FactRecorder::finish(const AssemblyState& state) {
+    facts_.filePaths.clear();
+    for (const std::string& name : facts_.files) {
+        const std::string* path = state.openedFiles.firstNamed(name);
+        facts_.filePaths.push_back(path != nullptr ? *path : std::string());
+    }
     facts_.symbols.clear();
     for (SymbolFact& symbol : pending_) {
         const auto index = state.symbols.findExact(symbol.name);

@@ -15,6 +15,7 @@
 #include "analysis/statement_checks.h"
 #include "analysis/vortel_messages.h"
 #include "assembler/pass_loop.h"
+#include "platform/program_directory.h"
 #include "platform/text_file.h"
 #include "preprocessor/preprocessor.h"
 #include "preprocessor/source_lines.h"
@@ -126,13 +127,14 @@ int unreadableError(const std::string& path) {
     return 0;
 }
 
-void handleMarker(std::string_view line, LineCounter& counter, std::string& fileName,
-                  DiagnosticCode& code) {
+void handleMarker(AssemblyState& state, std::string_view line, LineCounter& counter,
+                  std::string& fileName, std::size_t& fileCursor, DiagnosticCode& code) {
     const MarkerKind marker = classifyMarker(line);
     if (!isFinalStreamMarker(marker)) {
         code = DIAG_ILLEGAL_DIRECTIVE;
         return;
     }
+    if (marker == MarkerKind::File) followFileMarker(state, markerText(line), fileCursor);
     applyMarker(marker, line, counter, fileName);
 }
 
@@ -144,6 +146,8 @@ PassEnd runAnalysisPass(AnalysisRun& run, OutputFile& output, std::uint32_t& pc)
     TextReader stream;
     if (!stream.open(run.finalStream)) return PassEnd::Unreadable;
     LineCounter counter;
+    std::size_t fileCursor = 0;
+    state.fileDirectory.clear();
     SourcePlace place;
     place.file = run.options.sourceName;
     run.checker.setPlace(place);
@@ -159,7 +163,7 @@ PassEnd runAnalysisPass(AnalysisRun& run, OutputFile& output, std::uint32_t& pc)
             code = DIAG_LINE_TOO_LONG;
             withText = false;
         } else if (charAt(line, 0) == '#') {
-            handleMarker(line, counter, place.file, code);
+            handleMarker(state, line, counter, place.file, fileCursor, code);
         } else {
             place.line = counter.lineNumber;
             place.inExpansion = counter.increment == 0;
@@ -279,13 +283,20 @@ Finding consoleFailure(const AnalysisRun& run, const std::string& console,
     while (!text.empty() && (text.back() == '\n' || text.back() == '.')) text.pop_back();
     if (text.rfind(OPEN_FAILURE, 0) == 0) {
         const std::string name = text.substr(OPEN_FAILURE.size());
-        std::string reason = whyUnreadable(name, run.state.programDirectory);
+        // The file that names it is the last one expansion marked.
+        const std::string* naming = run.state.openedFiles.last();
+        const std::vector<std::string> paths = searchPaths(
+            name, run.state.programDirectory, naming != nullptr ? directoryOf(*naming) : "");
+        std::string reason = whyUnreadable(paths);
         if (reason.empty()) reason = "it cannot be opened";
         finding.text = "cannot open the file '";
         finding.text += name;
         finding.text += "': ";
         finding.text += reason;
-        finding.text += " (looked for in the current directory and beside the program)";
+        finding.text += paths.size() > 2 ? " (looked for in the current directory, beside the "
+                                           "program and beside the file that names it)"
+                                         : " (looked for in the current directory and beside "
+                                           "the program)";
         if (name != files.first && name != files.final) {
             if (auto place = includePlace(files.first)) {
                 finding.file = std::move(place->file);
@@ -332,11 +343,13 @@ bool prepare(AnalysisRun& run, MacroObserver& macros, const ScratchDirectory& sc
 
 }  // namespace
 
-std::string whyUnreadable(const std::string& name, const std::string& programDirectory) {
-    const int here = unreadableError(name);
-    const int beside = here == 0 ? 0 : unreadableError(programDirectory + name);
-    if (here == 0 || beside == 0) return {};
-    const int error = here != ENOENT ? here : beside;
+std::string whyUnreadable(const std::vector<std::string>& paths) {
+    int error = ENOENT;
+    for (const std::string& path : paths) {
+        const int found = unreadableError(path);
+        if (found == 0) return {};
+        if (error == ENOENT) error = found;
+    }
     if (error < 0) return "not a regular file";
     return std::strerror(error);
 }
@@ -354,6 +367,8 @@ Analysis analyzeProgram(const AnalysisOptions& options) {
     std::ostream discarded(nullptr);  // vortel's progress lines and console text
     state.diagnostics.out = &discarded;
     state.programDirectory = options.programDirectory;
+    state.files.baseDirectory = options.baseDirectory;
+    state.files.unsavedTexts = options.unsavedFiles;
     auto scratch = ScratchDirectory::create();
     if (!scratch) {
         analysis.failure = "cannot create a private work directory: ";
@@ -394,7 +409,8 @@ Analysis analyzeProgram(const AnalysisOptions& options) {
 
     std::vector<Finding> findings = run.preparation.all();
     findings.insert(findings.end(), run.pass.all().begin(), run.pass.all().end());
-    analysis.findings = withoutAllowed(std::move(findings), state.programDirectory);
+    analysis.findings =
+        withoutAllowed(std::move(findings), state.programDirectory, &state.openedFiles);
     return analysis;
 }
 

@@ -100,9 +100,10 @@ struct Analysis {
 // Nothing is printed; all that goes wrong is in the result.
 Analysis analyzeProgram(const AnalysisOptions& options);
 
-// Why the source `name` cannot be read where vortel looks for it (the
-// current directory, then beside the program); empty when it can.
-std::string whyUnreadable(const std::string& name, const std::string& programDirectory);
+// Why a file cannot be read from the first of `paths` that opens (the places
+// vortel looks, in order); the reason is that of the first place where
+// something is there. Empty when it can be read.
+std::string whyUnreadable(const std::vector<std::string>& paths);
 
 // 0 without findings, 1 with warnings only, 2 with an error.
 int statusOf(const std::vector<Finding>& findings);

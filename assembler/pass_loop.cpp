@@ -1,6 +1,7 @@
 #include "assembler/pass_loop.h"
 
 #include "encoder/line_encoder.h"
+#include "platform/program_directory.h"
 #include "platform/text_file.h"
 #include "rom/rom_image.h"
 #include "symbols/stream_markers.h"
@@ -24,16 +25,23 @@ bool openPassOutput(const std::string& outputName, OutputFile& output) {
 }
 
 DiagnosticCode handleMarker(AssemblyState& state, std::string_view line, LineCounter& counter,
-                            std::string& fileName, std::uint32_t& totalLines) {
+                            std::string& fileName, std::size_t& fileCursor,
+                            std::uint32_t& totalLines) {
     const MarkerKind marker = classifyMarker(line);
     if (!isFinalStreamMarker(marker)) return DIAG_ILLEGAL_DIRECTIVE;
     if (marker == MarkerKind::Total) totalLines = markerNumber(line);
+    if (marker == MarkerKind::File) followFileMarker(state, markerText(line), fileCursor);
     applyMarker(marker, line, counter, fileName);
     state.lineNumber = counter.lineNumber;
     return DIAG_OK;
 }
 
 }  // namespace
+
+void followFileMarker(AssemblyState& state, std::string_view name, std::size_t& fileCursor) {
+    const std::string* path = state.openedFiles.follow(name, fileCursor);
+    state.fileDirectory = path != nullptr ? directoryOf(*path) : std::string();
+}
 
 DiagnosticCode assembleLine(AssemblyState& state, std::string_view line, OutputFile& output,
                             std::uint32_t& pc, StatementReuse* reuse, std::uint32_t lineIndex,
@@ -72,6 +80,8 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
     LineCounter counter;
     state.lineNumber = 0;
     std::string fileName = streamName;
+    std::size_t fileCursor = 0;
+    state.fileDirectory.clear();
 
     TextReader stream;
     if (!stream.open(streamName)) {
@@ -91,7 +101,7 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
             code = DIAG_LINE_TOO_LONG;
             withText = false;
         } else if (charAt(line, 0) == '#') {
-            code = handleMarker(state, line, counter, fileName, totalLines);
+            code = handleMarker(state, line, counter, fileName, fileCursor, totalLines);
         } else {
             code = assembleLine(state, line, output, pc, reuse, lineIndex);
         }

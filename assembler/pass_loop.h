@@ -37,6 +37,11 @@ bool runPass(AssemblyState& state, const std::string& streamName, OutputFile& ou
              std::uint32_t& totalLines, std::uint32_t& pc, bool& halted,
              StatementReuse* reuse = nullptr);
 
+// A "#f" marker met at `fileCursor` (0 at the start of the stream): the
+// directory its file was opened in becomes the one its incbin files are
+// looked for in last.
+void followFileMarker(AssemblyState& state, std::string_view name, std::size_t& fileCursor);
+
 // One line that is not a marker: its label field, then its statement, which
 // `reuse` (when given) may answer from an earlier pass's line `lineIndex`.
 // `observer` sees each statement that is encoded (the linter uses no reuse).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "encoder/float_literal.h"
+#include "platform/program_directory.h"
 #include "platform/text_file.h"
 
 namespace vortel {
@@ -176,14 +177,17 @@ DiagnosticCode directiveIncbin(AssemblyState& state, const OperandList& operands
                                std::uint32_t& pc, bool, OutputFile& output) {
     if (operands.type[1] != OPERAND_STRING) return DIAG_WRONG_PARAMETER_TYPE;
     const std::string name(operands.stringAt(1));
-    std::string path = name;
-    FileHandle file = openBinaryFile(path);
-    if (!file) {
-        path = state.programDirectory + name;
+    // By its name, beside the program, then beside the file of this line.
+    FileHandle file;
+    for (const std::string& place :
+         searchPaths(name, state.programDirectory, state.fileDirectory)) {
+        const std::string path = state.files.locate(place);
         file = openBinaryFile(path);
+        if (!file) continue;
+        state.dependencies.add(path);
+        break;
     }
     if (!file) return DIAG_FILE_NOT_FOUND;
-    state.dependencies.add(path);
     // The size moves the location counter in every pass, written or not.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return DIAG_FILE_NOT_FOUND;
     const long size = std::ftell(file.get());

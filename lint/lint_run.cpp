@@ -17,7 +17,7 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
     analysisOptions.checks = options.checks;
     analysisOptions.programDirectory = findProgramDirectory(programPath);
     if (const std::string reason =
-            analysis::whyUnreadable(options.sourceName, analysisOptions.programDirectory);
+            analysis::whyUnreadable(searchPaths(options.sourceName, analysisOptions.programDirectory, ""));
         !reason.empty()) {
         err << "vortel-lint: error: cannot read '" << options.sourceName << "': " << reason
             << '\n';

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 namespace vortel {
@@ -13,8 +14,23 @@ std::string findProgramDirectory(const std::string& argv0) {
     ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size() - 1);
     if (length <= 0) return std::string();
     std::string exe(target.data(), static_cast<std::size_t>(length));
-    cut = exe.find_last_of('/');
-    return cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
+    return directoryOf(exe);
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t cut = path.rfind('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::vector<std::string> searchPaths(const std::string& name, const std::string& programDirectory,
+                                     const std::string& namingDirectory) {
+    std::vector<std::string> paths{name, programDirectory + name};
+    if (name.empty() || name.front() == '/' || namingDirectory.empty()) return paths;
+    std::string beside = namingDirectory;
+    beside += name;
+    if (std::find(paths.begin(), paths.end(), beside) == paths.end())
+        paths.push_back(std::move(beside));
+    return paths;
 }
 
 }  // namespace vortel

@@ -76,6 +76,20 @@ bool TextReader::open(const std::string& path) {
     return true;
 }
 
+bool TextReader::openText(const std::string& text) {
+    close();
+    // Read-only: the cast only meets fmemopen's signature.
+    file_ = ::fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (file_ == nullptr) return false;
+    buffer_.resize(READ_BUFFER_SIZE);
+    bufferPos_ = bufferLen_ = 0;
+    fileOffset_ = 0;
+    atEnd_ = false;
+    failed_ = false;
+    pendingNewline_ = false;
+    return true;
+}
+
 void TextReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;

@@ -26,6 +26,8 @@ public:
 
     // Opens a regular file for reading; false when it cannot be opened.
     bool open(const std::string& path);
+    // Reads `text` as if it were a file's contents; it must outlive the reading.
+    bool openText(const std::string& text);
     void close();
     bool isOpen() const { return file_ != nullptr; }
 

@@ -22,8 +22,10 @@ struct IncludeRun {
     std::uint32_t lineTotal = 0;        // becomes the "#t" line
 };
 
-// Writes the block of one file, its includes expanded; 0 on success. `depth`
-// is 1 for the source.
-int includeFile(const std::string& name, bool macrosOnly, unsigned depth, IncludeRun& run);
+// Writes the block of one file, its includes expanded; 0 on success.
+// `namingDirectory` is where the file naming it was opened (empty for the
+// source), the last place `name` is looked for. `depth` is 1 for the source.
+int includeFile(const std::string& name, const std::string& namingDirectory, bool macrosOnly,
+                unsigned depth, IncludeRun& run);
 
 }  // namespace vortel

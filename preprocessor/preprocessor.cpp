@@ -27,7 +27,8 @@ int expandIncludes(const std::string& sourceName, AssemblyState& state, const St
         return 1;
     }
     IncludeRun run{state, output, 0, 0};
-    if (includeFile(sourceName, false, 1, run) != 0) return 1;
+    state.openedFiles.clear();
+    if (includeFile(sourceName, std::string(), false, 1, run) != 0) return 1;
     output.writeLine("#t " + std::to_string(run.lineTotal));
     if (!output.close()) {
         out << "\nError writing output file " << files.first << "\n";

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_view.h"
 #include "symbols/dependency_list.h"
 #include "symbols/diagnostics.h"
+#include "symbols/opened_files.h"
 #include "symbols/symbol_table.h"
 
 namespace vortel {
@@ -59,7 +61,10 @@ struct AssemblyState {
     ExpressionLog* expressionLog = nullptr;
 
     std::string programDirectory;  // ends in its separator, or empty
+    FileView files;                // where relative names lead, and unsaved text
     DependencyList dependencies;   // the source, includes, incbin files and boot header read
+    OpenedFiles openedFiles;       // the path behind each "#f" line of the stream
+    std::string fileDirectory;     // where the file of the line being assembled was opened
     SymbolTable symbols;
 
     std::ostream& console() { return *diagnostics.out; }

@@ -414,6 +414,16 @@ CASES = [
       "part.inc": "        nop\n        li t2, $12345678\n"}, ["a.asm"],
      "part.inc:2:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
      "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
+    ("findings in an include found beside the file naming it name it as written",
+     {"a.asm": ORG + "#include src/a.inc\n        jr ra\n        nop\n",
+      "src/a.inc": "#include b.inc\n", "src/b.inc": "        incbin \"t.bin\"\n"
+      "        li t2, $12345678\n", "src/t.bin": "DATA"}, ["a.asm"],
+     "b.inc:2:9: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
+     "write 'la t2, $12345678' for a 32-bit value [-Wli-range]\n", 1),
+    ("an allow comment in an include found beside the file naming it is read there",
+     {"a.asm": ORG + "#include src/a.inc\n        jr ra\n        nop\n",
+      "src/a.inc": "#include b.inc\n",
+      "src/b.inc": "        li t2, $12345678 ; lint: allow li-range\n"}, ["a.asm"], "", 0),
     ("findings in a macro expansion name the calling line, without a column",
      {"a.asm": "#define LOAD(r) li r, $12345678\n" + ORG + "        nop\n        LOAD(t2)\n"}, [],
      "a.asm:4: warning: 'li' loads 16 bits: 305419896 ($12345678) becomes 22136 ($5678); "
@@ -488,6 +498,11 @@ CASES = [
       "other.inc": "        nop\n"}, ["a.asm"],
      "sub.inc:5: error: cannot open the file 'gone.inc': No such file or directory (looked for "
      "in the current directory and beside the program)\n", 2),
+    ("an include missing beside the file naming it names all three places",
+     {"a.asm": ORG + "#include src/a.inc\n", "src/a.inc": "#include b.inc\n",
+      "src/b.inc": "        nop\n#include gone.inc\n"}, ["a.asm"],
+     "b.inc:2: error: cannot open the file 'gone.inc': No such file or directory (looked for "
+     "in the current directory, beside the program and beside the file that names it)\n", 2),
     ("an include that names a directory says so at its directive",
      {"a.asm": ORG + "#include parts\n", "parts": DIRECTORY}, ["a.asm"],
      "a.asm:2: error: cannot open the file 'parts': Is a directory (looked for in the current "
@@ -505,6 +520,7 @@ def run_case(lint, files, arguments):
             if text is DIRECTORY:
                 os.mkdir(path)
                 continue
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(text[0] if isinstance(text, tuple) else text)
             if isinstance(text, tuple):
@@ -518,11 +534,14 @@ def run_case(lint, files, arguments):
         result = subprocess.run([lint] + arguments, cwd=work, capture_output=True, timeout=120,
                                 env=dict(os.environ, TMPDIR=scratch))
         after = {}
-        for name in os.listdir(work):
+        found = []
+        for folder, folders, names in os.walk(work):
+            # A folder with files is named by them; an empty one stands for itself.
+            if folder != work and not folders and not names:
+                after[os.path.relpath(folder, work)] = DIRECTORY
+            found += [os.path.relpath(os.path.join(folder, name), work) for name in names]
+        for name in found:
             path = os.path.join(work, name)
-            if os.path.isdir(path):
-                after[name] = DIRECTORY
-                continue
             mode = os.stat(path).st_mode & 0o777
             os.chmod(path, mode | 0o400)
             with open(path) as f:

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "analysis/program_analysis.h"
@@ -108,6 +109,37 @@ TEST_F(AnalysisFacts, MacroCallsKeepTheirDefinitionAndExpansion) {
         if (line.inExpansion && line.line == 3) expansion += line.text;
     // Arguments keep their blanks: the text is what the passes read.
     EXPECT_EQ(expansion, "  sw t1,  8(zero)");
+}
+
+// The language server's view: the root's folder stands for the current
+// directory, and an editor's unsaved text for the file on disk.
+TEST_F(AnalysisFacts, AFolderStandsForTheCurrentDirectoryAndUnsavedTextForTheDisk) {
+    std::filesystem::create_directories(folder_ / "data");
+    write("defs.inc", "VALUE equ 1\n");
+    write("data/level.bin", std::string("\x01\x02\x03\x04", 4));
+    const std::string source = write("root.asm",
+                                     "#include \"defs.inc\"\n"
+                                     " dw VALUE\n"
+                                     " incbin \"data/level.bin\"\n");
+    const std::string folder = folder_.string() + "/";
+    const std::map<std::string, std::string> unsaved{{folder + "defs.inc", "VALUE equ 7\n"}};
+    AnalysisOptions options;
+    options.sourceName = source;
+    options.checks = defaultChecks(false);
+    options.collectFacts = true;
+    options.baseDirectory = folder;
+    options.unsavedFiles = &unsaved;
+    const Analysis result = analyzeProgram(options);
+    for (const Finding& finding : result.findings)
+        ADD_FAILURE() << finding.file << ":" << finding.line << ": " << finding.text;
+    const SymbolFact* value = symbolNamed(result.facts, "value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->value, 7u);
+    EXPECT_EQ(result.facts.size, 8u);
+    EXPECT_EQ(result.facts.files, (std::vector<std::string>{source, "defs.inc"}));
+    EXPECT_EQ(result.facts.filePaths, (std::vector<std::string>{source, folder + "defs.inc"}));
+    EXPECT_EQ(result.facts.openedFiles,
+              (std::vector<std::string>{source, folder + "defs.inc", folder + "data/level.bin"}));
 }
 
 TEST_F(AnalysisFacts, ACancelledRunSaysSoAndKeepsNoFindings) {
