@@ -11,13 +11,5 @@ Json documentSymbols(const DocumentRequest&) { return Json::array(); }
 Json workspaceSymbols(const std::vector<std::shared_ptr<const ProgramView>>&, const Json&) {
     return Json::array();
 }
-Json hover(const DocumentRequest&) { return nullptr; }
-Json inlayHints(const DocumentRequest&) { return Json::array(); }
-Json completion(const DocumentRequest&) { return Json::array(); }
-Json signatureHelp(const DocumentRequest&) { return nullptr; }
-Json semanticTokensLegend() {
-    return {{"tokenTypes", Json::array()}, {"tokenModifiers", Json::array()}};
-}
-Json semanticTokens(const DocumentRequest&) { return {{"data", Json::array()}}; }
 
 }  // namespace vortel::lsp
