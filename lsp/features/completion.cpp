@@ -50,7 +50,7 @@ std::string formsDetail(std::string_view word, const std::vector<OperandForm>& f
 }
 
 std::string macroDetail(const analysis::MacroFact& macro) {
-    std::string detail = "#define " + macro.name;
+    std::string detail = joined({"#define ", macro.name});
     if (macro.hasParameterList) {
         detail.append("(");
         for (std::size_t i = 0; i < macro.parameters.size(); ++i)
@@ -94,18 +94,17 @@ void addMacros(Items& items, const ProgramView* program) {
 void addRegisters(Items& items, OperandKind kind) {
     if (slotWantsVector(kind)) {
         for (std::uint32_t n = 0; n < 32; ++n)
-            items.add("v" + std::to_string(n), ITEM_ENUM_MEMBER, "vector register");
+            items.add(joined({"v", std::to_string(n)}), ITEM_ENUM_MEMBER, "vector register");
         return;
     }
     if (kind < KIND_COUNT && OPERAND_KINDS[kind].reading == READ_FPU_REGISTER) {
         for (std::uint32_t n = 0; n < 32; ++n)
-            items.add("f" + std::to_string(n), ITEM_ENUM_MEMBER, "FPU register");
+            items.add(joined({"f", std::to_string(n)}), ITEM_ENUM_MEMBER, "FPU register");
         return;
     }
     for (const BuiltinRegister& reg : builtinRegisters())
         items.add(reg.name, ITEM_ENUM_MEMBER,
-                  std::string(registerFileName(reg.reg.file)) + " " +
-                      std::to_string(reg.reg.number));
+                  joined({registerFileName(reg.reg.file), " ", std::to_string(reg.reg.number)}));
 }
 
 bool insideParentheses(std::string_view line, const std::vector<Token>& tokens,

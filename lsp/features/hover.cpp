@@ -55,7 +55,7 @@ std::string octalOf(std::uint32_t value) {
 
 // A value as hex and decimal, the signed reading beside when it differs.
 std::string valueText(std::uint32_t value) {
-    std::string text = "`" + hexWord(value) + "` = ";
+    std::string text = joined({"`", hexWord(value), "` = "});
     text.append(std::to_string(value));
     const auto asSigned = static_cast<std::int32_t>(value);
     if (asSigned < 0) text.append(" (").append(std::to_string(asSigned)).append(" signed)");
@@ -73,13 +73,13 @@ std::string registerText(const RegisterName& reg) {
     text.append(" ").append(std::to_string(reg.number));
     const std::vector<std::string> names = namesOfRegister(reg);
     for (std::size_t i = 0; i < names.size(); ++i)
-        text.append(i == 0 ? ": " : " = ").append("`" + names[i] + "`");
+        text.append(i == 0 ? ": " : " = ").append(joined({"`", names[i], "`"}));
     return text;
 }
 
 std::string symbolMarkdown(const analysis::ProgramFacts& facts,
                            const analysis::SymbolFact& symbol) {
-    std::string text = "**" + symbol.name + "** — ";
+    std::string text = joined({"**", symbol.name, "** — "});
     switch (symbol.origin) {
         case analysis::SymbolOrigin::Label: text.append("label"); break;
         case analysis::SymbolOrigin::Equ: text.append("equ constant"); break;
@@ -111,7 +111,7 @@ std::string rowMarkdown(const RowMatch& match, InstructionSet set) {
     const std::string_view word = rowWord(match.row);
     const OpcodeEntry& entry = OPCODES[match.row];
     const bool rspRow = (entry.flags & OPF_RSP) != 0;
-    std::string text = "**" + std::string(word) + "** — ";
+    std::string text = joined({"**", word, "** — "});
     if (isDirectiveRow(match.row)) text.append("directive");
     else if (rspRow) text.append("RSP instruction");
     else text.append("instruction");
@@ -129,7 +129,7 @@ std::string rowMarkdown(const RowMatch& match, InstructionSet set) {
 
 std::string assignmentMarkdown(std::string_view word) {
     std::string name = foldedName(word);
-    std::string text = "**" + name + "** — assignment\n\n```vortel\nname ";
+    std::string text = joined({"**", name, "** — assignment\n\n```vortel\nname "});
     text.append(formText(name, assignmentForm(name))).append("\n```\n\n");
     return text.append(directiveSummary(name));
 }
@@ -170,7 +170,7 @@ std::string macroMarkdown(const Pointed& at, const analysis::MacroFact& macro) {
             signature.append(i == 0 ? "" : ", ").append(macro.parameters[i]);
         signature.append(")");
     }
-    std::string text = "**" + signature + "** — macro\n\n```vortel\n#define " + signature;
+    std::string text = joined({"**", signature, "** — macro\n\n```vortel\n#define ", signature});
     if (!macro.body.empty()) text.append(" ").append(macro.body);
     text.append("\n```\n\nDefined in `").append(fileName(program.facts(), macro.file));
     text.append("`, line ").append(std::to_string(macro.line));
@@ -179,7 +179,7 @@ std::string macroMarkdown(const Pointed& at, const analysis::MacroFact& macro) {
     std::string expansion;
     for (const analysis::LineFact* line : program.linesAt(*file, at.lineIndex + 1))
         if (line->inExpansion) expansion.append(line->text).append("\n");
-    if (!expansion.empty()) text.append("\n\nThis line expands to:\n\n```vortel\n" + expansion + "```");
+    if (!expansion.empty()) text.append(joined({"\n\nThis line expands to:\n\n```vortel\n", expansion, "```"}));
     return text;
 }
 
@@ -228,7 +228,7 @@ Json numberHover(const Pointed& at) {
     const NumberValue number = parseNumberText(tokenText(at.line, token), octal);
     if (!number.valid) return nullptr;
     const std::uint32_t value = number.value;
-    std::string text = "**" + std::string(at.line.substr(start, token.end - start)) + "**";
+    std::string text = joined({"**", at.line.substr(start, token.end - start), "**"});
     text.append("\n\n- hex `").append(hexWord(value)).append("`");
     text.append("\n- decimal ").append(std::to_string(value));
     if (static_cast<std::int32_t>(value) < 0)
@@ -259,14 +259,14 @@ Json nameHover(const Pointed& at) {
     // Register names of a slot's own file win there over the program's names.
     if (slotWantsFpu(kind) || slotWantsVector(kind)) {
         if (const auto reg = registerInSlot(word, kind))
-            return answer("**" + std::string(word) + "** — " + registerText(*reg), range);
+            return answer(joined({"**", word, "** — ", registerText(*reg)}), range);
     }
     if (at.request.program != nullptr) {
         if (const analysis::SymbolFact* symbol = at.request.program->symbol(word))
             return answer(symbolMarkdown(at.request.program->facts(), *symbol), range);
     }
     if (const auto reg = registerInSlot(word, kind))
-        return answer("**" + std::string(word) + "** — " + registerText(*reg), range);
+        return answer(joined({"**", word, "** — ", registerText(*reg)}), range);
     return nullptr;
 }
 

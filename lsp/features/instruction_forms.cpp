@@ -316,11 +316,11 @@ std::vector<std::string> namesOfRegister(const RegisterName& reg) {
                 if (builtin.reg.file == reg.file && builtin.reg.number == reg.number)
                     names.push_back(builtin.name);
             break;
-        case RegisterFile::Fpu: names.push_back("f" + std::to_string(reg.number)); break;
+        case RegisterFile::Fpu: names.push_back(std::string("f").append(std::to_string(reg.number))); break;
         case RegisterFile::Vector: {
             std::string name = "v";
             names.push_back(name.append(std::to_string(reg.number)));
-            if (reg.number < 10) names.push_back("v0" + std::to_string(reg.number));
+            if (reg.number < 10) names.push_back(std::string("v0").append(std::to_string(reg.number)));
             break;
         }
         default: break;

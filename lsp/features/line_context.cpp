@@ -117,6 +117,12 @@ InstructionSet instructionSetAt(const DocumentRequest& request,
     return InstructionSet::Cpu;
 }
 
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) text.append(piece);
+    return text;
+}
+
 std::string hexWord(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "$%08X", value);

@@ -4,6 +4,7 @@
 // set the line is assembled in.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ std::optional<std::uint32_t> documentFile(const DocumentRequest& request);
 inline std::string_view tokenText(std::string_view line, const Token& token) {
     return line.substr(token.start, token.end - token.start);
 }
+
+// The pieces one after the other (appended: GCC 12 at -O3 misreads
+// "literal" + std::string as overlapping copies).
+std::string joined(std::initializer_list<std::string_view> pieces);
 
 // "$0000ABCD".
 std::string hexWord(std::uint32_t value);

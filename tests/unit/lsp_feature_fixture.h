@@ -21,7 +21,7 @@ namespace vortel::lsp::testing {
 inline const char* const FIXTURE_INCLUDE = "limit   equ $FFFFFFFE\n";
 
 inline std::string fixtureSource(const std::string& includePath) {
-    return "; test program\n"                                     // 0
+    std::string text = "; test program\n"                        // 0
            "#define PUSH(reg) addiu sp, sp, -4 \\\n"              // 1
            "        sw reg, 0(sp)\n"                              // 2
            "#define TWICE(x) x*2\n"                               // 3
@@ -49,9 +49,9 @@ inline std::string fixtureSource(const std::string& includePath) {
            "        cpu\n"                                        // 25
            "later:  jr ra\n"                                      // 26
            "        nop\n"                                        // 27
-           "marker:\n"                                            // 28
-           "#include \"" + includePath + "\"\n"                   // 29
-           "        dw limit\n";                                  // 30
+           "marker:\n";                                           // 28
+    text.append("#include \"").append(includePath).append("\"\n");  // 29
+    return text.append("        dw limit\n");                     // 30
 }
 
 class FeatureTest : public ::testing::Test {
@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::temp_directory_path() /
-                  ("vortel-lsp-" + std::to_string(::getpid()) + "-" + info->name());
+                  std::string("vortel-lsp-").append(std::to_string(::getpid())).append("-").append(info->name());
         std::filesystem::create_directories(folder_);
         includePath_ = write("defs.inc", FIXTURE_INCLUDE);
     }

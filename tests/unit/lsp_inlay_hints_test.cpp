@@ -31,7 +31,8 @@ std::map<std::uint32_t, std::string> labelsByLine(const Json& hints) {
 
 TEST_F(InlayHints, WordsAreWhatVortelWrites) {
     loadFixture();
-    const std::string command = "cd '" + folder_.string() + "' && '" VORTEL_BINARY "' main.asm > /dev/null";
+    std::string command = "cd '";
+    command.append(folder_.string()).append("' && '" VORTEL_BINARY "' main.asm > /dev/null");
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream output(folder_ / "main.bin", std::ios::binary);
     const std::vector<unsigned char> written((std::istreambuf_iterator<char>(output)),
