@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <new>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/port_io.h"
 #include "platform/printer_ports.h"
 #include "platform/terminal_key.h"
+#include "platform/terminal_width.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
@@ -20,7 +23,8 @@ int main(int argc, char** argv) {
     // Held until the process ends: every ending but a clean run leaves the work
     // files for the user, and the next run in the directory must not take them.
     vortel::DirectoryLock workLock;
-    vortel::RunEnvironment environment{std::cout, clock, key, &portIo, &printerPorts, &workLock};
+    vortel::RunEnvironment environment{std::cout, clock, key, &portIo, &printerPorts, &workLock,
+                                         vortel::terminalColumns(STDOUT_FILENO)};
     try {
         return vortel::runAssembler(arguments, environment);
     } catch (const std::bad_alloc&) {

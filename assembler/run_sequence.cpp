@@ -15,6 +15,7 @@
 #include "assembler/version.h"
 #include "platform/program_directory.h"
 #include "preprocessor/preprocessor.h"
+#include "rom/rom_image.h"
 #include "rom/v64jr_upload.h"
 #include "symbols/label_loader.h"
 
@@ -147,7 +148,7 @@ int assembleSource(const RunOptions& options, const std::string& programPath,
     std::ostream& out = environment.out;
     AssemblyState state;
     state.diagnostics.out = &out;
-    state.programDirectory = findProgramDirectory(programPath);
+    state.programDirectory = findProgramDirectory(programPath, BOOT_HEADER_NAME);
     DirectoryLock ownLock;
     DirectoryLock& workLock =
         environment.workDirectoryLock != nullptr ? *environment.workDirectoryLock : ownLock;
@@ -185,7 +186,7 @@ int runCommandLine(const std::vector<std::string>& argv, RunEnvironment& environ
         printAbout(out);
         return EXIT_CLEAN;
     case CommandLineRequest::ShowUsage:
-        printUsage(out, programPath, environment.key);
+        printUsage(out, programPath, environment.key, environment.terminalColumns);
         return EXIT_FILE_FAILURE;
     case CommandLineRequest::Assemble: break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // vortel's whole run, from the banner to the exit status.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct RunEnvironment {
     // The lock on the work files' directory; the program keeps it until it
     // exits. A lock of the run's own, released at its end, when left unset.
     DirectoryLock* workDirectoryLock = nullptr;
+    // The width of the terminal that `out` shows on; none for a pipe or a file.
+    std::optional<unsigned> terminalColumns = std::nullopt;
 };
 
 // argv as the operating system passed it; returns the exit status.

@@ -4,7 +4,9 @@
 
 namespace vortel {
 
-void printUsage(std::ostream& out, const std::string& programPath, ConsoleKey& key) {
+void printUsage(std::ostream& out, const std::string& programPath, ConsoleKey& key,
+                std::optional<unsigned> terminalColumns) {
+    const char* fullLineEnd = terminalColumns && *terminalColumns != 80 ? "\n" : "";
     out << "Syntax is:\n" << programPath << " <asm file> [optional switches]\n";
     out << "<asm file>:         The file containing the assembly source. If no extension\n"
            "                    is used, .asm is assumed.\n"
@@ -16,8 +18,10 @@ void printUsage(std::ostream& out, const std::string& programPath, ConsoleKey& k
            "                    which will be written with the values of any defined labels\n"
            "                    in the program and an incbin instruction at the bottom to\n"
            "                    include the assembled code. An assert statement is placed at"
-           "                    the top of the file, causing the assembler to check that the"
-           "                    preassembled code is at the proper location in the program.\n"
+        << fullLineEnd
+        << "                    the top of the file, causing the assembler to check that the"
+        << fullLineEnd
+        << "                    preassembled code is at the proper location in the program.\n"
            "                    If no file name is given, the source file name with a .h\n"
            "                    extension is used. If no extension is given, .h is assumed.\n"
            "-r:                 This switch causes the output to be a complete, extended,\n"

@@ -6,6 +6,7 @@ Writes OUT_DIR/<target>/<n> files, one seed each, in the input format that
 each target's source file describes.
 """
 import hashlib
+import json
 import os
 import re
 import shlex
@@ -55,9 +56,52 @@ def run_seed(case, words, names):
     return bytes([options]) + SEPARATOR.join(files)
 
 
+def frame(message):
+    body = message if isinstance(message, bytes) else json.dumps(message).encode()
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+def lsp_session(text):
+    """An editor's session on one document: open, edit, ask, cancel, end."""
+    uri = "file:///w/prog%20a.asm"
+    position = {"line": 1, "character": 3}
+    edit = {"range": {"start": position, "end": {"line": 1, "character": 5}}, "text": "\u00e9\U0001F600"}
+    messages = [
+        {"jsonrpc": "2.0", "method": "initialized", "params": {}},
+        {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+         "params": {"textDocument": {"uri": uri, "languageId": "vortel", "version": 1, "text": text}}},
+        {"jsonrpc": "2.0", "method": "textDocument/didChange",
+         "params": {"textDocument": {"uri": uri, "version": 2}, "contentChanges": [edit]}},
+        {"jsonrpc": "2.0", "id": 1, "method": "textDocument/hover",
+         "params": {"textDocument": {"uri": uri}, "position": position}},
+        {"jsonrpc": "2.0", "id": 2, "method": "textDocument/definition",
+         "params": {"textDocument": {"uri": uri}, "position": {"line": 0, "character": 99}}},
+        {"jsonrpc": "2.0", "method": "$/cancelRequest", "params": {"id": 2}},
+        {"jsonrpc": "2.0", "method": "textDocument/didClose", "params": {"textDocument": {"uri": uri}}},
+        {"jsonrpc": "2.0", "id": 3, "method": "shutdown"},
+        {"jsonrpc": "2.0", "method": "exit"},
+    ]
+    return b"".join(frame(m) for m in messages)
+
+
+def save_lsp_seeds(out_dir, texts):
+    target = "lsp_message_fuzzer"
+    # Options: initialize first, reads of 8 bytes, two messages queued at a time.
+    for text in texts:
+        save(out_dir, target, bytes([1 | 7 << 1 | 1 << 6]) + lsp_session(text))
+    initialize = frame({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"capabilities": {}}})
+    for stream in (b"Content-Length: 5\r\n\r\n{bad}" + initialize,
+                   b"garbage\r\nContent-Length: x\r\n\r\n" + initialize,
+                   b"content-type: a\r\nCONTENT-LENGTH: 99999999\r\n\r\n" + initialize,
+                   frame(b"[[[[[[[[[[]]]]]]]]]]") + frame({"jsonrpc": "2.0", "id": 9, "method": "x"}),
+                   initialize + frame({"jsonrpc": "2.0", "id": {}, "method": 5, "params": "p"})):
+        save(out_dir, target, bytes([0]) + stream)
+
+
 def main():
     e2e, out_dir = sys.argv[1], sys.argv[2]
     lines = set()
+    sources = []  # the first sources met, as the documents of editor sessions
     rsp_lines = set()  # lines of the RSP cases, seeded in RSP mode as well
     for group in sorted(os.listdir(e2e)):
         if not os.path.isdir(os.path.join(e2e, group)):
@@ -71,7 +115,10 @@ def main():
                 save(out_dir, "vortel_run_fuzzer", run_seed(case, words, names))
             for name in names:
                 if name.endswith(".asm"):
-                    case_lines = open(os.path.join(case, name), "rb").read().splitlines()
+                    source = open(os.path.join(case, name), "rb").read()
+                    if len(sources) < 100 and len(source) < 8000:
+                        sources.append(source.decode("utf-8", "replace"))
+                    case_lines = source.splitlines()
                     lines.update(case_lines)
                     if group == "rsp":
                         rsp_lines.update(case_lines)
@@ -84,6 +131,7 @@ def main():
         if match:
             for operand in match.group(2).split(b","):
                 save(out_dir, "expression_fuzzer", b"\x15" + operand.strip())
+    save_lsp_seeds(out_dir, sources)
     # Images around the sizes that matter: short, the boot area, the range's end.
     for size in (12, 4096, 4100, 0x101000, 0x101001):
         for magic in (b"\x80\x37\x12\x40", b"\x37\x80\x40\x12"):

@@ -5,6 +5,7 @@
 #include "analysis/program_analysis.h"
 #include "lint/lint_options.h"
 #include "platform/program_directory.h"
+#include "rom/rom_image.h"
 
 namespace vortel::lint {
 
@@ -15,7 +16,7 @@ int lintSource(const LintOptions& options, const std::string& programPath, std::
     analysisOptions.sourceName = options.sourceName;
     analysisOptions.romImage = options.romImage;
     analysisOptions.checks = options.checks;
-    analysisOptions.programDirectory = findProgramDirectory(programPath);
+    analysisOptions.programDirectory = findProgramDirectory(programPath, BOOT_HEADER_NAME);
     if (const std::string reason =
             analysis::whyUnreadable(searchPaths(options.sourceName, analysisOptions.programDirectory, ""));
         !reason.empty()) {

@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 // Real headers are a few dozen bytes; a longer line is not one.
 constexpr std::size_t MAX_HEADER_LINE = 1024;
+constexpr std::size_t MAX_HEADER_BLOCK = 8 * 1024;
 constexpr std::string_view LENGTH_HEADER = "content-length:";
 
 char lower(char c) {
@@ -99,10 +100,9 @@ std::size_t MemoryByteSource::read(char* buffer, std::size_t capacity) {
 
 bool FrameReader::fill() {
     if (ended_) return false;
-    const std::size_t old = buffer_.size();
-    buffer_.resize(old + READ_CHUNK);
-    const std::size_t count = source_.read(buffer_.data() + old, READ_CHUNK);
-    buffer_.resize(old + count);
+    if (chunk_.empty()) chunk_.resize(READ_CHUNK);
+    const std::size_t count = source_.read(chunk_.data(), chunk_.size());
+    buffer_.append(chunk_.data(), count);
     if (count == 0) ended_ = true;
     return count != 0;
 }
@@ -169,8 +169,12 @@ Frame FrameReader::next() {
         if (!skipToHeader()) return {Frame::Kind::End, {}, {}};
         resync_ = false;
     }
-    auto bad = [this](std::string problem) {
+    std::size_t blockStart = position_;
+    // The next header is looked for from just after the start of the bad one:
+    // what looked like a header's name may end in the next message's header.
+    auto bad = [this, &blockStart](std::string problem) {
         resync_ = true;
+        position_ = blockStart + 1;
         return Frame{Frame::Kind::BadHeader, {}, std::move(problem)};
     };
     std::optional<std::size_t> length;
@@ -184,9 +188,12 @@ Frame FrameReader::next() {
         }
         if (tooLong) return bad("a header line is longer than " + std::to_string(MAX_HEADER_LINE) + " bytes");
         if (line.empty()) {
-            if (!inHeader) continue;  // stray line ends between messages
-            break;
+            if (inHeader) break;
+            blockStart = position_;  // stray line ends between messages
+            continue;
         }
+        if (position_ - blockStart > MAX_HEADER_BLOCK)
+            return bad("a message header is longer than " + std::to_string(MAX_HEADER_BLOCK) + " bytes");
         inHeader = true;
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos) return bad("not a header line: \"" + shown(line) + "\"");

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/language_features.h"
 
@@ -72,6 +73,7 @@ private:
 
     ByteSource& source_;
     std::size_t maxMessageBytes_;
+    std::vector<char> chunk_;  // what one read brings
     std::string buffer_;
     std::size_t position_ = 0;
     bool ended_ = false;

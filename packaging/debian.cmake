@@ -53,6 +53,8 @@ function(vortel_install_gzipped component destination)
     string(MD5 key "${component}${destination}${ARGN}")
     string(SUBSTRING "${key}" 0 8 key)
     add_custom_target(gzipped_${component}_${key} ALL DEPENDS ${outputs})
+    # "cmake --install" after building only the kit must find them too.
+    set_property(GLOBAL APPEND PROPERTY VORTEL_INSTALLED_GENERATED_TARGETS gzipped_${component}_${key})
     install(FILES ${outputs} DESTINATION "${destination}" COMPONENT "${component}")
 endfunction()
 

@@ -2,13 +2,11 @@
 # of the user documentation. Included once from the top-level CMakeLists.txt.
 #
 # Layout below the prefix (/usr/local for "cmake --install", /usr in the package):
-#   bin/vortel            a small script that starts lib/vortel/vortel
-#   bin/vortel-lint       a small script that starts lib/vortel/vortel-lint
+#   bin/vortel            the assembler
+#   bin/vortel-lint       the linter, beside vortel so it finds what vortel finds
 #   bin/tarnwick          the checksum tool
-#   lib/vortel/vortel     the assembler
-#   lib/vortel/vortel-lint the linter, beside vortel so it finds what vortel finds
-#   lib/vortel/header     the N64 boot header, where vortel looks for it: beside
-#                         the program it was started as
+#   share/vortel/header   the N64 boot header: with no "header" beside the real
+#                         program, vortel looks in ../share/vortel/ from there
 #   share/man/man1/       vortel.1.gz, vortel-lint.1.gz, tarnwick.1.gz
 #   share/doc/vortel/     README.md, language.md, diagnostics.md, copyright, changelog.gz
 # The programs are installed by assembler/, lint/ and checksum_tool/.
@@ -24,7 +22,7 @@ set(VORTEL_DOC_DIR share/doc/vortel)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/language.md
               ${PROJECT_SOURCE_DIR}/docs/diagnostics.md
         DESTINATION ${VORTEL_DOC_DIR})
-# The boot header is installed beside the real program by boot/.
+# The boot header is installed in the data directory by boot/.
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 
@@ -86,4 +84,14 @@ if(VORTEL_TESTS)
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_packages.sh ${CMAKE_BINARY_DIR})
     # Both build packages from the whole build tree.
     set_tests_properties(install/package install/lintian PROPERTIES TIMEOUT 600)
+    # The quick start's build of the kit alone, in a build directory of its own
+    # made with this one's compiler, then "cmake --install" from it.
+    set(kit_build_arguments -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+        list(APPEND kit_build_arguments -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})
+    endif()
+    add_test(NAME install/kit
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_kit_install.sh ${PROJECT_SOURCE_DIR}
+                ${kit_build_arguments})
+    set_tests_properties(install/kit PROPERTIES TIMEOUT 2400)
 endif()

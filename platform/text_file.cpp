@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +20,25 @@ namespace vortel {
 namespace {
 
 constexpr std::size_t READ_BUFFER_SIZE = 1 << 18;
+constexpr std::size_t READ_BUFFER_STEP = 1 << 12;
+
+// The file's size as a stat saw it, rounded up to whole pages; a file that
+// grows later is still read whole, in more refills.
+std::size_t readBufferSizeFor(std::uint64_t fileSize) {
+    if (fileSize >= READ_BUFFER_SIZE) return READ_BUFFER_SIZE;
+    const auto size = static_cast<std::size_t>(fileSize);
+    const std::size_t pages = (size + READ_BUFFER_STEP - 1) / READ_BUFFER_STEP;
+    return std::max(READ_BUFFER_STEP, pages * READ_BUFFER_STEP);
+}
+
+// The size of a regular file we may read; none for a directory, device or
+// missing file.
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
 
 // The first line end or NUL among `size` bytes, or null; eight bytes at a time.
 // (x - ONES) & ~x & HIGHS marks the zero bytes of x, falsely only above a true
@@ -54,20 +75,63 @@ const char* findLineEndOrNul(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-bool isReadableRegularFile(const std::string& path) {
+bool isReadableRegularFile(const std::string& path) { return regularFileSize(path).has_value(); }
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) return false;
-    return S_ISREG(info.st_mode);
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
+WholeFileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    const std::optional<std::uint64_t> fileSize = regularFileSize(path);
+    if (!fileSize) return WholeFileRead::CannotOpen;
+    if (*fileSize > maxBytes) return WholeFileRead::TooLarge;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return WholeFileRead::CannotOpen;
+    // One byte over the size, so that the read meeting the end is usually the second.
+    bytes.resize(static_cast<std::size_t>(*fileSize) + 1);
+    std::size_t length = 0;
+    WholeFileRead result = WholeFileRead::Read;
+    for (;;) {
+        if (length == bytes.size()) {
+            // Grown since the stat.
+            if (length > maxBytes) {
+                result = WholeFileRead::TooLarge;
+                break;
+            }
+            bytes.resize(std::min(2 * length, maxBytes + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result = WholeFileRead::Failed;
+            break;
+        }
+        if (got == 0) break;
+        length += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(result == WholeFileRead::Read ? length : 0);
+    return result;
 }
 
 TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const std::string& path) {
     close();
-    if (!isReadableRegularFile(path)) return false;
+    const std::optional<std::uint64_t> fileSize = regularFileSize(path);
+    if (!fileSize) return false;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) return false;
-    buffer_.resize(READ_BUFFER_SIZE);
+    // A reader opened again keeps a buffer that is large enough.
+    if (const std::size_t wanted = readBufferSizeFor(*fileSize); bufferSize_ < wanted) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
+        bufferSize_ = wanted;
+    }
+    data_ = buffer_.get();
+    open_ = true;
     bufferPos_ = bufferLen_ = 0;
     fileOffset_ = 0;
     atEnd_ = false;
@@ -76,28 +140,27 @@ bool TextReader::open(const std::string& path) {
     return true;
 }
 
-bool TextReader::openText(const std::string& text) {
+void TextReader::openBytes(std::string_view bytes) {
     close();
-    // Read-only: the cast only meets fmemopen's signature.
-    file_ = ::fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (file_ == nullptr) return false;
-    buffer_.resize(READ_BUFFER_SIZE);
-    bufferPos_ = bufferLen_ = 0;
-    fileOffset_ = 0;
+    data_ = bytes.data();
+    bufferPos_ = 0;
+    bufferLen_ = bytes.size();
+    fileOffset_ = bytes.size();
     atEnd_ = false;
     failed_ = false;
     pendingNewline_ = false;
-    return true;
+    open_ = true;
 }
 
 void TextReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    open_ = false;
 }
 
 bool TextReader::refill() {
     if (file_ == nullptr) return false;
-    bufferLen_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    bufferLen_ = std::fread(buffer_.get(), 1, bufferSize_, file_);
     bufferPos_ = 0;
     fileOffset_ += bufferLen_;
     if (bufferLen_ == 0 && std::ferror(file_)) failed_ = true;
@@ -106,7 +169,7 @@ bool TextReader::refill() {
 
 int TextReader::peekRawByte() {
     if (bufferPos_ == bufferLen_ && !refill()) return -1;
-    return static_cast<unsigned char>(buffer_[bufferPos_]);
+    return static_cast<unsigned char>(data_[bufferPos_]);
 }
 
 int TextReader::nextByte() {
@@ -122,7 +185,7 @@ int TextReader::nextByte() {
 
 void TextReader::readLine(std::string& line, std::size_t maxChars) {
     line.clear();
-    if (file_ == nullptr) {
+    if (!open_) {
         atEnd_ = true;
         return;
     }
@@ -135,7 +198,7 @@ void TextReader::readLine(std::string& line, std::size_t maxChars) {
         // Whole stretches up to the line end at once; only a carriage return
         // at the end of a stretch needs the byte after it, which may not be
         // buffered yet.
-        const char* begin = buffer_.data() + bufferPos_;
+        const char* begin = data_ + bufferPos_;
         const std::size_t span = std::min(bufferLen_ - bufferPos_, maxChars - line.size());
         const char* newline = findLineEndOrNul(begin, span);
         while (newline != nullptr && *newline == '\0') {
@@ -163,8 +226,8 @@ void TextReader::readLine(std::string& line, std::size_t maxChars) {
 }
 
 std::string_view TextReader::readLineView(std::string& scratch, std::size_t maxChars) {
-    if (file_ != nullptr && bufferPos_ < bufferLen_) {
-        const char* begin = buffer_.data() + bufferPos_;
+    if (open_ && bufferPos_ < bufferLen_) {
+        const char* begin = data_ + bufferPos_;
         const std::size_t span = std::min(bufferLen_ - bufferPos_, maxChars);
         const char* end = findLineEndOrNul(begin, span);
         // A NUL, or a line that runs past the buffer or the limit, takes the long way.
@@ -179,10 +242,10 @@ std::string_view TextReader::readLineView(std::string& scratch, std::size_t maxC
 }
 
 std::string_view TextReader::readBytesView(std::size_t maxBytes) {
-    if (file_ == nullptr || maxBytes == 0) return {};
+    if (!open_ || maxBytes == 0) return {};
     if (bufferPos_ == bufferLen_ && !refill()) return {};
     const std::size_t take = std::min(maxBytes, bufferLen_ - bufferPos_);
-    const char* begin = buffer_.data() + bufferPos_;
+    const char* begin = data_ + bufferPos_;
     bufferPos_ += take;
     return std::string_view(begin, take);
 }

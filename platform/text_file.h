@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,19 @@ namespace vortel {
 
 // True for a regular file we may read; a directory or device is "not found".
 bool isReadableRegularFile(const std::string& path);
+
+// Which file a path names, whatever the spelling or link that leads to it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+enum class WholeFileRead { Read, CannotOpen, TooLarge, Failed };
+
+// Every byte of a regular file of at most maxBytes, read at once into `bytes`.
+WholeFileRead readWholeFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
 class TextReader {
 public:
@@ -26,10 +40,11 @@ public:
 
     // Opens a regular file for reading; false when it cannot be opened.
     bool open(const std::string& path);
-    // Reads `text` as if it were a file's contents; it must outlive the reading.
-    bool openText(const std::string& text);
+    // Reads `bytes` as the contents of a file, by the same rules; they must
+    // stay in place until the reader is closed or opened again.
+    void openBytes(std::string_view bytes);
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return open_; }
 
     // Reads up to maxChars characters of one line. A line end met before the
     // limit is consumed and not stored; a line end right after maxChars
@@ -63,7 +78,13 @@ private:
     bool refill();
 
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    // Never zeroed, and no larger than the file needs: an include tree opens
+    // thousands of small files, each of which would otherwise fault in and
+    // clear a whole buffer.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
+    const char* data_ = nullptr;  // the buffer, or the bytes given to openBytes
+    bool open_ = false;
     std::size_t bufferPos_ = 0;
     std::size_t bufferLen_ = 0;
     std::uint64_t fileOffset_ = 0;  // bytes read from the file into the buffer

@@ -28,6 +28,7 @@ int expandIncludes(const std::string& sourceName, AssemblyState& state, const St
     }
     IncludeRun run{state, output, 0, 0};
     state.openedFiles.clear();
+    run.streamFile = fileIdentity(files.first);
     if (includeFile(sourceName, std::string(), false, 1, run) != 0) return 1;
     output.writeLine("#t " + std::to_string(run.lineTotal));
     if (!output.close()) {
@@ -42,12 +43,14 @@ int expandIncludes(const std::string& sourceName, AssemblyState& state, const St
 }
 
 int collectFromStream(MacroTable& table, AssemblyState& state, const StreamFiles& files,
-                      MacroObserver* observer) {
+                      std::uint32_t definitionCount, MacroObserver* observer) {
     TextReader input;
     if (!input.open(files.first)) {
         state.console() << "\nError opening input file " << files.first << ".\n";
         return 1;
     }
+    // Include expansion saw every line the collection would look at.
+    if (definitionCount == 0) return 0;
     return collectMacros(table, input, state.diagnostics, observer) != 0 ? 1 : 0;
 }
 
@@ -90,7 +93,10 @@ int runSweeps(const MacroTable& table, AssemblyState& state, const StreamFiles& 
         out << " .";
         SweepResult result;
         next.clear();
-        const SweepStretches stretches{sweep == 1 ? nullptr : &previous, &next};
+        // Without macros a later sweep only drops "#m" lines; not worth noting
+        // the stretches it could copy.
+        const SweepStretches stretches{sweep == 1 ? nullptr : &previous,
+                                       table.size() == 0 ? nullptr : &next};
         if (runSweep(table, state, files, sweep == 1, outputLimit, result, observer, stretches) != 0)
             return 1;
         std::swap(previous, next);
@@ -121,7 +127,7 @@ int runPreprocessor(const std::string& sourceName, AssemblyState& state, const S
     MacroTable table;
     table.reserve(counts.definitionCount);
     state.console() << " .";
-    if (collectFromStream(table, state, files, observer) != 0) return 1;
+    if (collectFromStream(table, state, files, counts.definitionCount, observer) != 0) return 1;
     state.console() << " .";
     warnNestedMacroNames(table, state.diagnostics);
     return runSweeps(table, state, files, limits, counts.streamBytes, observer);

@@ -24,4 +24,4 @@ fi
 export NODE_PATH=$npm_dir/node_modules
 export VORTEL_LSP=$server
 cd "$here"
-exec node --test --test-concurrency=1 ./*.test.js
+exec node --test ./*.test.js

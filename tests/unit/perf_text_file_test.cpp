@@ -102,28 +102,39 @@ std::string boundaryText(std::mt19937& random, std::size_t size) {
 // buffer, or the two in turn.
 enum class ReadStyle { Copies, Views, Alternating };
 
+// Reads the lines of `reader`, opened on `content` somehow, and compares them
+// with the byte reader's.
+void expectReaderLines(TextReader& reader, const std::string& content, std::size_t limit,
+                       ReadStyle style, const std::string& what) {
+    ReferenceReader reference(content);
+    std::string line;
+    std::string scratch;
+    std::string expected;
+    for (std::size_t number = 1; !reference.atEnd(); ++number) {
+        reference.readLine(expected, limit);
+        ASSERT_FALSE(reader.atEnd()) << what << ", line " << number;
+        const bool view =
+            style == ReadStyle::Views || (style == ReadStyle::Alternating && number % 2 == 0);
+        if (view)
+            line.assign(reader.readLineView(scratch, limit));
+        else
+            reader.readLine(line, limit);
+        ASSERT_EQ(line, expected) << what << ", line " << number << ", view " << view;
+        ASSERT_EQ(reader.atEnd(), reference.atEnd()) << what << ", line " << number;
+    }
+}
+
 void expectSameLines(const std::string& content, std::size_t limit, const std::string& what) {
     const auto path = scratchFile("reader");
     std::ofstream(path, std::ios::binary) << content;
     for (const ReadStyle style : {ReadStyle::Copies, ReadStyle::Views, ReadStyle::Alternating}) {
+        // The same bytes held in memory read by the same rules.
+        TextReader fromBytes;
+        fromBytes.openBytes(content);
+        expectReaderLines(fromBytes, content, limit, style, what + ", from memory");
         TextReader reader;
         ASSERT_TRUE(reader.open(path.string()));
-        ReferenceReader reference(content);
-        std::string line;
-        std::string scratch;
-        std::string expected;
-        for (std::size_t number = 1; !reference.atEnd(); ++number) {
-            reference.readLine(expected, limit);
-            ASSERT_FALSE(reader.atEnd()) << what << ", line " << number;
-            const bool view = style == ReadStyle::Views ||
-                              (style == ReadStyle::Alternating && number % 2 == 0);
-            if (view)
-                line.assign(reader.readLineView(scratch, limit));
-            else
-                reader.readLine(line, limit);
-            ASSERT_EQ(line, expected) << what << ", line " << number << ", view " << view;
-            ASSERT_EQ(reader.atEnd(), reference.atEnd()) << what << ", line " << number;
-        }
+        expectReaderLines(reader, content, limit, style, what);
     }
     std::filesystem::remove(path);
 }
@@ -169,6 +180,79 @@ TEST(PerfTextReader, AgreesWithTheByteReaderAcrossBufferBoundaries) {
     while (pairs.size() < 700000)
         pairs += std::string(random() % 7, 'k') + "\r\n";
     expectSameLines(pairs, 254, "pairs");
+}
+
+// The read buffer is sized by the file's size when it is opened; bytes
+// written after that are still read, in more refills.
+TEST(PerfTextReader, AFileThatGrowsAfterOpeningIsReadWhole) {
+    std::mt19937 random(19);
+    const auto path = scratchFile("growing");
+    for (const std::size_t before : {0, 1, 4095, 4096, 4097, 70000}) {
+        const std::string first = randomText(random, before);
+        const std::string later = boundaryText(random, 300000);
+        std::ofstream(path, std::ios::binary) << first;
+        TextReader reader;
+        ASSERT_TRUE(reader.open(path.string()));
+        std::ofstream(path, std::ios::binary | std::ios::app) << later;
+        expectReaderLines(reader, first + later, 254, ReadStyle::Alternating,
+                          std::to_string(before) + " bytes at opening");
+    }
+    std::filesystem::remove(path);
+}
+
+// One reader opened on small and large files in turn, so that its buffer is
+// kept, outgrown and reused; lines and raw blocks both come out whole.
+TEST(PerfTextReader, OneReaderReadsSmallAndLargeFilesInTurn) {
+    std::mt19937 random(23);
+    const auto path = scratchFile("sizes");
+    TextReader reader;
+    for (const std::size_t size : {10, 300000, 0, 5000, 1100000, 4096, 262144, 262145, 3}) {
+        const std::string content = boundaryText(random, size);
+        std::ofstream(path, std::ios::binary) << content;
+        ASSERT_TRUE(reader.open(path.string()));
+        expectReaderLines(reader, content, 254, ReadStyle::Views, std::to_string(size));
+        ASSERT_TRUE(reader.open(path.string()));
+        std::string blocks;
+        for (std::string_view block;
+             !(block = reader.readBytesView(1 + random() % 300000)).empty();)
+            blocks += block;
+        EXPECT_TRUE(blocks == content) << size << " bytes read as blocks";
+        EXPECT_EQ(reader.position(), content.size());
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(PerfTextReader, ReadsWholeFilesUpToTheLimitOnly) {
+    const auto path = scratchFile("whole");
+    std::mt19937 random(29);
+    const std::string content = randomText(random, 9000);
+    std::ofstream(path, std::ios::binary) << content;
+    const struct {
+        std::string path;
+        std::size_t limit;
+        WholeFileRead result;
+        std::string bytes;
+    } cases[] = {
+        {path.string(), 9000, WholeFileRead::Read, content},
+        {path.string(), 1 << 20, WholeFileRead::Read, content},
+        {path.string(), 8999, WholeFileRead::TooLarge, ""},
+        {path.string(), 0, WholeFileRead::TooLarge, ""},
+        {std::filesystem::temp_directory_path().string(), 1 << 20, WholeFileRead::CannotOpen, ""},
+        {scratchFile("absent").string(), 1 << 20, WholeFileRead::CannotOpen, ""},
+        {"", 1 << 20, WholeFileRead::CannotOpen, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "left over";
+        EXPECT_EQ(readWholeFile(c.path, c.limit, bytes), c.result) << c.path << " " << c.limit;
+        if (c.result == WholeFileRead::Read) {
+            EXPECT_TRUE(bytes == c.bytes) << c.path;
+        }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc);
+    std::string bytes = "left over";
+    EXPECT_EQ(readWholeFile(path.string(), 0, bytes), WholeFileRead::Read);
+    EXPECT_EQ(bytes, "");
+    std::filesystem::remove(path);
 }
 
 TEST(PerfTextWriter, KeepsEveryByteInOrderWhateverTheWriteSizes) {
