@@ -77,9 +77,10 @@ std::string registerText(const RegisterName& reg) {
     return text;
 }
 
+// `written`: the name as the line under the cursor spells it (the table keeps it folded).
 std::string symbolMarkdown(const analysis::ProgramFacts& facts,
-                           const analysis::SymbolFact& symbol) {
-    std::string text = joined({"**", symbol.name, "** — "});
+                           const analysis::SymbolFact& symbol, std::string_view written) {
+    std::string text = joined({"**", written, "** — "});
     switch (symbol.origin) {
         case analysis::SymbolOrigin::Label: text.append("label"); break;
         case analysis::SymbolOrigin::Equ: text.append("equ constant"); break;
@@ -263,7 +264,7 @@ Json nameHover(const Pointed& at) {
     }
     if (at.request.program != nullptr) {
         if (const analysis::SymbolFact* symbol = at.request.program->symbol(word))
-            return answer(symbolMarkdown(at.request.program->facts(), *symbol), range);
+            return answer(symbolMarkdown(at.request.program->facts(), *symbol, word), range);
     }
     if (const auto reg = registerInSlot(word, kind))
         return answer(joined({"**", word, "** — ", registerText(*reg)}), range);
