@@ -56,6 +56,19 @@ def run_seed(case, words, names):
     return bytes([options]) + SEPARATOR.join(files)
 
 
+ANALYSIS_SLOTS = ["prog.asm", "inc.asm"]
+
+
+def analysis_seeds(case, words, names):
+    """The case's source and its first other file as the include, each way of reading them."""
+    files = [open(os.path.join(case, n), "rb").read() for n in names[:len(ANALYSIS_SLOTS)]]
+    for old, new in zip(names, ANALYSIS_SLOTS):
+        files = [f.replace(old.encode(), new.encode()) for f in files]
+    rom = 1 if any(w.startswith("-r") for w in words[1:]) else 0
+    # ROM image as the case asks; every check; the base directory; unsaved texts.
+    return [bytes([rom | extra]) + SEPARATOR.join(files) for extra in (0, 2 | 4, 8 | 16)]
+
+
 def frame(message):
     body = message if isinstance(message, bytes) else json.dumps(message).encode()
     return b"Content-Length: %d\r\n\r\n" % len(body) + body
@@ -113,6 +126,9 @@ def main():
             words, names = case_inputs(case)
             if words[0] == "vortel" and names:
                 save(out_dir, "vortel_run_fuzzer", run_seed(case, words, names))
+                if names[0].endswith(".asm"):
+                    for seed in analysis_seeds(case, words, names):
+                        save(out_dir, "analysis_fuzzer", seed)
             for name in names:
                 if name.endswith(".asm"):
                     source = open(os.path.join(case, name), "rb").read()

@@ -4,12 +4,13 @@
 # Layout below the prefix (/usr/local for "cmake --install", /usr in the package):
 #   bin/vortel            the assembler
 #   bin/vortel-lint       the linter, beside vortel so it finds what vortel finds
+#   bin/vortel-lsp        the language server, beside vortel for the same reason
 #   bin/tarnwick          the checksum tool
 #   share/vortel/header   the N64 boot header: with no "header" beside the real
 #                         program, vortel looks in ../share/vortel/ from there
-#   share/man/man1/       vortel.1.gz, vortel-lint.1.gz, tarnwick.1.gz
+#   share/man/man1/       vortel.1.gz, vortel-lint.1.gz, vortel-lsp.1.gz, tarnwick.1.gz
 #   share/doc/vortel/     README.md, language.md, diagnostics.md, copyright, changelog.gz
-# The programs are installed by assembler/, lint/ and checksum_tool/.
+# The programs are installed by assembler/, lint/, lsp/ and checksum_tool/.
 #
 # Where the mupen64plus core is installed, the package vortel-n64shot (component
 # n64shot) holds the emulator runner on its own, with no part of the assembler
@@ -36,10 +37,14 @@ vortel_debian_package(vortel vortel
         "vortel-lint reads a source as vortel does and reports the statements that vortel
          accepts but most likely assembles into something not meant, in the format that
          editors read."
+        "vortel-lsp is a language server (Language Server Protocol 3.17 on standard
+         input and output) that gives editors vortel's and vortel-lint's messages as
+         they type, definitions, references, renaming, hover, completion and the
+         address and words each line assembles to."
         "tarnwick detects the byte order of a ROM image and recomputes and writes its
          boot checksum."
     MAN_PAGES ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/vortel-lint.1
-              ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
+              ${PROJECT_SOURCE_DIR}/docs/man/vortel-lsp.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1)
 if(TARGET n64shot)
     vortel_debian_package(n64shot vortel-n64shot
         SUMMARY "headless Nintendo 64 ROM runner for tests"
@@ -76,7 +81,8 @@ if(VORTEL_TESTS)
     add_test(NAME docs/man-pages
         COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/check_man_pages.sh
                 ${PROJECT_SOURCE_DIR}/docs/man/vortel.1 ${PROJECT_SOURCE_DIR}/docs/man/vortel-lint.1
-                ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1 ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
+                ${PROJECT_SOURCE_DIR}/docs/man/vortel-lsp.1 ${PROJECT_SOURCE_DIR}/docs/man/tarnwick.1
+                ${PROJECT_SOURCE_DIR}/docs/man/n64shot.1)
     add_test(NAME install/package
         COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh
                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})

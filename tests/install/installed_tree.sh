@@ -80,19 +80,58 @@ check_man_pages() {
     done
 }
 
+# One LSP message with its header, as a client frames it.
+lsp_frame() {
+    local body=$1
+    printf 'Content-Length: %d\r\n\r\n%s' "$(LC_ALL=C printf '%s' "$body" | wc -c)" "$body"
+}
+
+# vortel-lsp from the PATH tells its version, and a session of initialize,
+# shutdown and exit ends with status 0, its log on standard error only.
+check_language_server() {
+    local prefix=$1 name=$2
+    local output status
+    output=$(cd "$scratch" && PATH="$prefix/bin:/usr/bin:/bin" vortel-lsp --version 2>&1)
+    status=$?
+    check
+    # The kit's test knows no version: any version line will do there.
+    [ $status -eq 0 ] && [[ $output == "vortel-lsp ${version:-}"* ]] && [ "$(wc -l <<<"$output")" -eq 1 ] ||
+        fail "$name: vortel-lsp --version from the PATH: status $status:"$'\n'"$output"
+    local work=$scratch/lsp-$name
+    mkdir -p "$work"
+    printf '%s' "$program" >"$work/prog.asm"
+    {
+        lsp_frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":null,"rootUri":"file://'"$work"'","capabilities":{}}}'
+        lsp_frame '{"jsonrpc":"2.0","method":"initialized","params":{}}'
+        lsp_frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+        lsp_frame '{"jsonrpc":"2.0","method":"exit"}'
+    } >"$scratch/lsp-$name.in"
+    (cd "$work" && PATH="$prefix/bin:/usr/bin:/bin" timeout 60 vortel-lsp --stdio \
+        <"$scratch/lsp-$name.in" >"$scratch/lsp-$name.out" 2>"$scratch/lsp-$name.err")
+    status=$?
+    check
+    [ $status -eq 0 ] && grep -q '"capabilities"' "$scratch/lsp-$name.out" &&
+        grep -q '"id":2,"jsonrpc":"2.0","result":null' "$scratch/lsp-$name.out" ||
+        fail "$name: a session with the installed vortel-lsp: status $status:"$'\n'"$(cat "$scratch/lsp-$name.out" "$scratch/lsp-$name.err")"
+    check
+    [ "$(ls "$work")" = "prog.asm" ] || fail "$name: vortel-lsp wrote $(ls "$work")"
+}
+
 # Checks one installed tree whose prefix is $1 ("usr" layout below it).
 check_tree() {
     local prefix=$1 name=$2
     local file
-    for file in bin/vortel bin/vortel-lint bin/tarnwick share/vortel/header \
-        share/man/man1/vortel.1.gz share/man/man1/vortel-lint.1.gz share/man/man1/tarnwick.1.gz \
+    for file in bin/vortel bin/vortel-lint bin/vortel-lsp bin/tarnwick share/vortel/header \
+        share/man/man1/vortel.1.gz share/man/man1/vortel-lint.1.gz share/man/man1/vortel-lsp.1.gz \
+        share/man/man1/tarnwick.1.gz \
         share/doc/vortel/README.md share/doc/vortel/language.md \
         share/doc/vortel/diagnostics.md share/doc/vortel/copyright share/doc/vortel/changelog.gz; do
         check
         [ -e "$prefix/$file" ] || fail "$name: $file is not installed"
     done
     check
-    [ -x "$prefix/bin/vortel" ] && [ -x "$prefix/bin/vortel-lint" ] && [ -x "$prefix/bin/tarnwick" ] ||
+    [ -x "$prefix/bin/vortel" ] && [ -x "$prefix/bin/vortel-lint" ] && [ -x "$prefix/bin/vortel-lsp" ] &&
+        [ -x "$prefix/bin/tarnwick" ] ||
         fail "$name: the programs in bin/ are not executable"
     if [ -f "$built_header" ]; then
         check
@@ -160,6 +199,8 @@ check_tree() {
         fail "$name: vortel-lint from the PATH (status $lintstatus):"$'\n'"$lintout"
     check
     [ "$(ls "$lintwork")" = "prog.asm" ] || fail "$name: vortel-lint wrote $(ls "$lintwork")"
+
+    check_language_server "$prefix" "$name"
 
     # tarnwick from the PATH agrees with the checksum that vortel stamped in.
     local report
