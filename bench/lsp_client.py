@@ -106,6 +106,12 @@ class Server:
             if params["uri"] == uri and params.get("version", -1) >= version:
                 return arrived, params["diagnostics"]
 
+    def cpu_seconds(self):
+        """User + system time the server has used so far, all threads."""
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def peak_rss_kb(self):
         with open(f"/proc/{self.process.pid}/status") as f:
             fields = dict(line.split(":", 1) for line in f if ":" in line)
@@ -208,13 +214,14 @@ def time_requests(server, uri, lines, count, rng, range_lines):
     results = {}
     for kind in KINDS:
         times, hits, sizes = [], 0, []
+        cpu = server.cpu_seconds()
         for _ in range(count):
             params = request_params(kind, uri, lines, words, rng, range_lines)
             result, seconds, size = server.request(METHODS[kind], params)
             times.append(seconds)
             sizes.append(size)
             hits += answered(result)
-        results[kind] = (times, hits, max(sizes))
+        results[kind] = (times, hits, max(sizes), (server.cpu_seconds() - cpu) / count)
     return results
 
 
@@ -236,6 +243,7 @@ def time_keystrokes(server, uri, lines, count, pause, rng):
     version = 1
     times = {"comment": [], "label": []}
     findings = []
+    cpu = 0.0
     for kind, line in edit_places(lines, count, rng):
         text = lines[line]
         if kind == "comment":
@@ -249,16 +257,19 @@ def time_keystrokes(server, uri, lines, count, pause, rng):
             time.sleep(pause)
             change = {"range": {"start": position(line, start), "end": position(line, end)},
                       "text": new}
+            before = server.cpu_seconds()
             sent = server.notify("textDocument/didChange",
                                  {"textDocument": {"uri": uri, "version": version},
                                   "contentChanges": [change]})
             arrived, diagnostics = server.wait_diagnostics(uri, version)
+            cpu += server.cpu_seconds() - before
             times[kind].append(arrived - sent)
             findings.append(len(diagnostics))
         # Keep our copy in step for the next places (a comment keeps its character).
         if kind == "comment":
             lines[line] = text + "x"
-    return times, findings
+    edits = len(times["comment"]) + len(times["label"])
+    return times, findings, cpu / edits
 
 
 def load_average():
@@ -311,14 +322,14 @@ def main():
         if not args.skip_requests:
             results = time_requests(server, uri, lines, args.requests, rng, args.range_lines)
             print(f"| request ({args.requests} each) | p50 | p95 | max | non-empty answers "
-                  "| largest answer |")
-            print("|---|---:|---:|---:|---:|---:|")
+                  "| largest answer | server CPU per request |")
+            print("|---|---:|---:|---:|---:|---:|---:|")
             for kind in KINDS:
-                times, hits, size = results[kind]
+                times, hits, size, cpu = results[kind]
                 print(f"| {kind} | {ms(percentile(times, 0.5))} ms | {ms(percentile(times, 0.95))} ms"
-                      f" | {ms(max(times))} ms | {hits} of {len(times)} | {size:,} bytes |")
+                      f" | {ms(max(times))} ms | {hits} of {len(times)} | {size:,} bytes | {ms(cpu)} ms |")
             print()
-        times, findings = time_keystrokes(server, uri, lines, args.edits, args.pause, rng)
+        times, findings, edit_cpu = time_keystrokes(server, uri, lines, args.edits, args.pause, rng)
         print("| keystroke to diagnostics | edits | p50 | p95 | max |")
         print("|---|---:|---:|---:|---:|")
         everything = times["comment"] + times["label"]
@@ -328,7 +339,9 @@ def main():
                       f"{ms(percentile(times[kind], 0.95))} ms | {ms(max(times[kind]))} ms |")
         print(f"| all | {len(everything)} | {ms(percentile(everything, 0.5))} ms | "
               f"{ms(percentile(everything, 0.95))} ms | {ms(max(everything))} ms |")
-        print(f"\nFindings per published list: {min(findings)} to {max(findings)}")
+        print(f"\nServer CPU per edit (check and publication): {ms(edit_cpu)} ms (clock ticks "
+              f"of {1000 / os.sysconf('SC_CLK_TCK'):.0f} ms)")
+        print(f"Findings per published list: {min(findings)} to {max(findings)}")
         peak, resident = server.peak_rss_kb()
         print(f"Server memory: peak RSS (VmHWM) {peak / 1024:,.1f} MB, RSS at the end "
               f"{resident / 1024:,.1f} MB")
