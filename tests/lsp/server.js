@@ -74,7 +74,11 @@ class LanguageServer {
     }
 
     request(method, params, token) {
-        return within(this.connection.sendRequest(method, params, token), method);
+        // A third argument, even undefined, would make the params an array.
+        const sent = token === undefined
+            ? this.connection.sendRequest(method, params)
+            : this.connection.sendRequest(method, params, token);
+        return within(sent, method);
     }
 
     notify(method, params) {
