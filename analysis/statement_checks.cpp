@@ -11,6 +11,7 @@
 #include "analysis/expression_chain.h"
 #include "analysis/precedence.h"
 #include "analysis/saved_evaluation.h"
+#include "analysis/transfer_rows.h"
 #include "symbols/symbol_table.h"
 
 namespace vortel::analysis {
@@ -101,11 +102,7 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool isTransfer(std::size_t entryIndex) {
-    const OpcodeEntry& entry = OPCODES[entryIndex];
-    return (entry.flags & (OPF_PC_RELATIVE | OPF_JUMP_TARGET)) != 0 || entryIndex == ENTRY_JALR ||
-           entryIndex == ENTRY_JR;
-}
+bool isTransfer(std::size_t entryIndex) { return opensDelaySlot(entryIndex); }
 
 bool emitsInstruction(std::size_t entryIndex) {
     const OpcodeEntry& entry = OPCODES[entryIndex];

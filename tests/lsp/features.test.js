@@ -135,3 +135,105 @@ test('document and workspace symbols', async () => {
         await server.stop();
     }
 });
+
+function hoverText(result) {
+    assert.ok(result, 'a hover');
+    return result.contents.value;
+}
+
+test('hover: values after the last pass, operand forms, RSP forms, expansions, numbers and registers', async () => {
+    const { server, uri } = await started();
+    try {
+        const cases = [
+            [at(server, MAIN, 7, 'BUFFER'), [/\*\*BUFFER\*\*/, /\$80200000/, /2149580800/, /defs\.inc.*line 2/]],
+            [at(server, MAIN, 16, 'start'), [/label/, /\$80001000/, /main\.asm.*line 7/]],
+            [at(server, MAIN, 14, 'add.s'), [/add\.s fd, fs, ft/, /extension/i]],
+            [at(server, MAIN, 11, 'jal'), [/delay slot/i]],
+            [at(server, MAIN, 24, 'lqv'), [/RSP/, /lqv vt\[e\], offset\(base\)/]],
+            [at(server, MAIN, 9, 'STORE'), [/#define STORE/, /expands to/, /sw t1, \( 2\)\*4\(a0\)/]],
+            [at(server, MAIN, 6, '$80001000'), [/2147487744/, /%10000000000000000001000000000000/]],
+            [at(server, MAIN, 10, 'v1'), [/general register 3/, /r3/]],
+            [at(server, MAIN, 25, 'v1', 1), [/vector register 1/]],
+        ];
+        for (const [position, patterns] of cases) {
+            const text = hoverText(await server.request('textDocument/hover', { textDocument: { uri }, position }));
+            for (const pattern of patterns) assert.match(text, pattern, JSON.stringify(position));
+        }
+    } finally {
+        await server.stop();
+    }
+});
+
+test('inlay hints: each line\'s address and the words the passes wrote', async () => {
+    const { server, uri } = await started();
+    try {
+        const hints = await server.request('textDocument/inlayHint', { textDocument: { uri }, range: { start: { line: 0, character: 0 }, end: { line: 20, character: 0 } } });
+        const byLine = new Map(hints.map((hint) => [hint.position.line + 1, hint.label]));
+        assert.equal(byLine.get(7), '$80001000: 3C048020 34840000');  // la a0, $80200000
+        assert.equal(byLine.get(8), '$80001008: 24090010');           // li t1, 16
+        assert.equal(byLine.get(9), '$8000100C: AC890008');           // the macro's sw t1, 8(a0)
+        assert.equal(byLine.get(11), '$80001014: 0C00040E');          // jal clear
+        assert.ok(!byLine.has(3), 'no hint on the include line');
+    } finally {
+        await server.stop();
+    }
+});
+
+test('completion and signature help follow the line and its instruction set', async () => {
+    const { server, uri } = await started();
+    try {
+        const labels = async (line, character) => {
+            const result = await server.request('textDocument/completion', { textDocument: { uri }, position: { line, character } });
+            return (Array.isArray(result) ? result : result.items).map((item) => item.label);
+        };
+        const edited = await server.change(uri, [{ range: { start: { line: 17, character: 0 }, end: { line: 17, character: 0 } }, text: '        add.\n        vad\n        jal     cl\n' }]);
+        await server.nextDiagnostics(uri, (params) => params.version === edited);
+        const cpu = await labels(17, 12);
+        assert.ok(cpu.includes('add.s') && cpu.includes('add.d'), 'FPU mnemonics');
+        const call = await labels(19, 18);
+        assert.ok(call.includes('clear'), 'a label of the program');
+        // vadd is a word of RSP mode only.
+        assert.ok(!(await labels(18, 11)).includes('vadd'), 'no vector word in CPU mode');
+        const rspLine = at(server, MAIN, 25, 'vadd');
+        const rsp = await server.request('textDocument/completion', { textDocument: { uri }, position: { line: rspLine.line + 3, character: rspLine.character + 3 } });
+        assert.ok((Array.isArray(rsp) ? rsp : rsp.items).some((item) => item.label === 'vadd'), 'vector words in RSP mode');
+
+        const help = await server.request('textDocument/signatureHelp', { textDocument: { uri }, position: { line: 13, character: 22 } });
+        assert.equal(help.signatures[help.activeSignature].label, 'add.s fd, fs, ft');
+        assert.equal(help.activeParameter, 1);
+    } finally {
+        await server.stop();
+    }
+});
+
+test('semantic tokens: v1 is a general register in CPU code and a vector register in a vector slot', async () => {
+    const { server, uri } = await started();
+    try {
+        const init = await new LanguageServer('program');
+        const { capabilities } = await init.initialize();
+        await init.stop();
+        const legend = capabilities.semanticTokensProvider.legend;
+        const { data } = await server.request('textDocument/semanticTokens/full', { textDocument: { uri } });
+        const tokens = [];
+        let line = 0;
+        let character = 0;
+        for (let i = 0; i < data.length; i += 5) {
+            line += data[i];
+            character = data[i] === 0 ? character + data[i + 1] : data[i + 1];
+            const modifiers = legend.tokenModifiers.filter((_, bit) => data[i + 4] & (1 << bit));
+            tokens.push({ line: line + 1, character, length: data[i + 2], type: legend.tokenTypes[data[i + 3]], modifiers });
+        }
+        const tokenAt = (where) => tokens.find((token) => token.line === where.line + 1 && token.character === where.character);
+        const general = tokenAt(at(server, MAIN, 10, 'v1'));
+        const vector = tokenAt(at(server, MAIN, 25, 'v1'));
+        assert.equal(general.type, vector.type);
+        assert.ok(!general.modifiers.includes('vector'));
+        assert.ok(vector.modifiers.includes('vector'));
+        assert.equal(tokenAt(at(server, MAIN, 7, 'start')).type, 'function');
+        assert.equal(tokenAt(at(server, MAIN, 9, 'STORE')).type, 'macro');
+        assert.equal(tokenAt(at(server, MAIN, 7, 'la')).type, 'keyword');
+        assert.equal(tokenAt(at(server, MAIN, 7, 'BUFFER')).type, 'variable');
+    } finally {
+        await server.stop();
+    }
+});
