@@ -23,9 +23,11 @@ std::optional<SymbolOrigin> assignmentAfter(std::string_view line, std::size_t p
 }  // namespace
 
 std::uint32_t FactRecorder::fileIndex(std::string_view name) {
+    if (lastFile_ && facts_.files[*lastFile_] == name) return *lastFile_;
     auto [at, added] =
         fileIndexes_.try_emplace(std::string(name), static_cast<std::uint32_t>(facts_.files.size()));
     if (added) facts_.files.emplace_back(name);
+    lastFile_ = at->second;
     return at->second;
 }
 

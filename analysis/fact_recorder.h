@@ -4,6 +4,7 @@
 // their addresses and bytes, and where each name was defined.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,6 +48,7 @@ private:
 
     ProgramFacts& facts_;
     std::unordered_map<std::string, std::uint32_t> fileIndexes_;
+    std::optional<std::uint32_t> lastFile_;  // lines come in long runs from one file
     std::unordered_map<std::string, std::uint32_t> macroIndexes_;
     // Definitions of the pass, by folded name: the first one counts.
     std::unordered_set<std::string> definitions_;
