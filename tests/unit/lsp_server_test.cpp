@@ -149,8 +149,12 @@ TEST(Server, EditsWithinTheDebounceAreCheckedOnce) {
     RunningServer server(std::chrono::milliseconds(300));
     server.initialize();
     server.send(document("file:///w/a.asm", "v1", 1));
-    for (int version = 2; version <= 5; ++version)
-        server.send(fullChange("file:///w/a.asm", "v" + std::to_string(version), version));
+    for (int version = 2; version <= 5; ++version) {
+        // Appended: GCC 12 misreads "literal" + std::string at -O3 (-Wrestrict).
+        std::string text = "v";
+        text += std::to_string(version);
+        server.send(fullChange("file:///w/a.asm", text, version));
+    }
     const Json published = server.receive();
     EXPECT_EQ(published["params"]["version"], 5);
     EXPECT_EQ(published["params"]["diagnostics"][0]["message"], "v5");
