@@ -1,6 +1,7 @@
 #include "lsp/features/instruction_forms.h"
 
 #include <array>
+#include <unordered_map>
 
 #include "encoder/extension_registers.h"
 #include "encoder/opcode_table.h"
@@ -280,10 +281,16 @@ std::optional<RegisterName> registerInSlot(std::string_view name, OperandKind ki
             default: break;
         }
     }
-    const std::string name0 = folded(name);
-    for (const BuiltinRegister& builtin : builtinRegisters())
-        if (builtin.name == name0) return builtin.reg;
-    return std::nullopt;
+    // By name, built once: every word of every line is asked about.
+    static const std::unordered_map<std::string, RegisterName> byName = [] {
+        std::unordered_map<std::string, RegisterName> names;
+        for (const BuiltinRegister& builtin : builtinRegisters())
+            names.emplace(builtin.name, builtin.reg);  // the first of a name wins
+        return names;
+    }();
+    const auto found = byName.find(folded(name));
+    if (found == byName.end()) return std::nullopt;
+    return found->second;
 }
 
 const std::vector<BuiltinRegister>& builtinRegisters() {

@@ -105,7 +105,7 @@ std::optional<Coloured> ofOperand(const LineColours& context, std::string_view n
 
 std::optional<Coloured> ofName(const LineColours& context, std::string_view line,
                                const std::vector<Token>& tokens, const StatementLayout& layout,
-                               std::size_t index) {
+                               const std::optional<RowMatch>& row, std::size_t index) {
     const Token& token = tokens[index];
     if (auto macro = ofMacro(context.program, line, token)) return macro;
     const std::string_view name = tokenText(line, token);
@@ -123,8 +123,6 @@ std::optional<Coloured> ofName(const LineColours& context, std::string_view line
             }
         return Coloured{token.start, token.end, TYPE_FUNCTION, MOD_DECLARATION};
     }
-    std::optional<RowMatch> row;
-    if (layout.word) row = rowOfWord(tokenText(line, tokens[*layout.word]), context.set);
     if (layout.word && *layout.word == index) {
         if (row || isAssignmentWord(name)) return Coloured{token.start, token.end, TYPE_KEYWORD, 0};
         return std::nullopt;
@@ -135,6 +133,9 @@ std::optional<Coloured> ofName(const LineColours& context, std::string_view line
 std::vector<Coloured> colouredLine(const LineColours& context, std::string_view line,
                                    const std::vector<Token>& tokens) {
     const StatementLayout layout = layoutOf(line, tokens);
+    // The statement's row, looked up once for all the words of the line.
+    std::optional<RowMatch> row;
+    if (layout.word) row = rowOfWord(tokenText(line, tokens[*layout.word]), context.set);
     std::vector<Coloured> coloured;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
@@ -143,7 +144,7 @@ std::vector<Coloured> colouredLine(const LineColours& context, std::string_view 
             case TokenKind::Comment: colour = Coloured{token.start, token.end, TYPE_COMMENT, 0}; break;
             case TokenKind::String: colour = Coloured{token.start, token.end, TYPE_STRING, 0}; break;
             case TokenKind::Number: colour = Coloured{token.start, token.end, TYPE_NUMBER, 0}; break;
-            case TokenKind::Name: colour = ofName(context, line, tokens, layout, i); break;
+            case TokenKind::Name: colour = ofName(context, line, tokens, layout, row, i); break;
             case TokenKind::Punctuation: break;
         }
         if (colour && (coloured.empty() || colour->start >= coloured.back().end))
