@@ -65,7 +65,12 @@ Dispatcher::Dispatcher(FeatureGate& features, MessageSink& sink, DiagnosticsSche
     : features_(features), sink_(sink), diagnostics_(diagnostics), log_(log), info_(std::move(info)) {}
 
 void Dispatcher::respond(const Json& id, Json result) {
-    sink_.send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+    // Built by assignment: an initializer list would copy the whole answer.
+    Json response = Json::object();
+    response["jsonrpc"] = "2.0";
+    response["id"] = id;
+    response["result"] = std::move(result);
+    sink_.send(response);
 }
 
 void Dispatcher::respondError(const Json& id, int code, const std::string& message) {

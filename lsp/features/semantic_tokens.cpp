@@ -199,7 +199,10 @@ Json semanticTokens(const DocumentRequest& request) {
             lastStart = start;
         }
     }
-    return {{"data", std::move(data)}};
+    // Assigned, not listed: an initializer list would copy every number.
+    Json answer = Json::object();
+    answer["data"] = std::move(data);
+    return answer;
 }
 
 }  // namespace vortel::lsp
