@@ -22,13 +22,6 @@ constexpr std::array<std::string_view, 32> REGISTER_NAMES{
     "r0", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
     "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "s8", "ra"};
 
-// The row of a mnemonic in the joined table.
-constexpr std::size_t entryNamed(std::string_view name) {
-    for (std::size_t i = 0; i < OPCODES.size(); ++i)
-        if (OPCODES[i].name.substr(0, OPCODES[i].name.size() - 1) == name) return i;
-    return OPCODES.size();
-}
-
 constexpr std::size_t ENTRY_LUI = entryNamed("lui");
 constexpr std::size_t ENTRY_JALR = entryNamed("jalr");
 constexpr std::size_t ENTRY_JR = entryNamed("jr");

@@ -6,12 +6,6 @@ namespace vortel::analysis {
 
 namespace {
 
-constexpr std::size_t entryNamed(std::string_view name) {
-    for (std::size_t i = 0; i < OPCODES.size(); ++i)
-        if (OPCODES[i].name.substr(0, OPCODES[i].name.size() - 1) == name) return i;
-    return OPCODES.size();
-}
-
 // Jumps through a register carry neither flag.
 constexpr std::size_t ENTRY_JALR = entryNamed("jalr");
 constexpr std::size_t ENTRY_JR = entryNamed("jr");

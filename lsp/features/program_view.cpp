@@ -29,7 +29,7 @@ std::optional<std::pair<std::uintmax_t, std::int64_t>> stampOf(const std::string
 }  // namespace
 
 ProgramView::ProgramView(std::string root, analysis::Analysis analysis,
-                         const DocumentSnapshot& snapshot, const std::string& programDirectory)
+                         const DocumentSnapshot& snapshot)
     : root_(std::move(root)), analysis_(std::move(analysis)) {
     const analysis::ProgramFacts& facts = analysis_.facts;
     for (std::uint32_t i = 0; i < facts.files.size(); ++i) {
@@ -47,7 +47,6 @@ ProgramView::ProgramView(std::string root, analysis::Analysis analysis,
         }
         files_.push_back(std::move(file));
     }
-    (void)programDirectory;
     for (const std::string& path : facts.openedFiles) {
         const std::string normal = fs::path(path).lexically_normal().string();
         if (openTexts_.count(normal) != 0) continue;
@@ -147,8 +146,7 @@ std::shared_ptr<const ProgramView> ProgramCache::get(const std::string& root,
     options.cancel = cancel;
     analysis::Analysis result = analysis::analyzeProgram(options);
     if (result.cancelled) return nullptr;
-    auto view = std::make_shared<const ProgramView>(root, std::move(result), snapshot,
-                                                    programDirectory_);
+    auto view = std::make_shared<const ProgramView>(root, std::move(result), snapshot);
     std::lock_guard lock(mutex_);
     views_[root] = view;
     return view;

@@ -27,8 +27,7 @@ struct ProgramFile {
 
 class ProgramView {
 public:
-    ProgramView(std::string root, analysis::Analysis analysis, const DocumentSnapshot& snapshot,
-                const std::string& programDirectory);
+    ProgramView(std::string root, analysis::Analysis analysis, const DocumentSnapshot& snapshot);
 
     const std::string& root() const { return root_; }
     const analysis::ProgramFacts& facts() const { return analysis_.facts; }
