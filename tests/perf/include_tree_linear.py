@@ -8,7 +8,10 @@ Both must assemble to the same bytes, and the tree's best processor time
 must stay within RATIO times the flat file's best, plus SLACK seconds so that
 a short flat run on a busy machine does not decide the outcome.
 
-Usage: include_tree_linear.py --vortel BUILD/bin/vortel [--levels 14]
+With --bytes-only (sanitized or unoptimised builds, whose times measure the
+instrumentation) only the bytes are compared.
+
+Usage: include_tree_linear.py --vortel BUILD/bin/vortel [--levels 14] [--bytes-only]
 """
 import argparse
 import os
@@ -55,6 +58,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vortel", required=True)
     parser.add_argument("--levels", type=int, default=14)
+    parser.add_argument("--bytes-only", action="store_true",
+                        help="compare the outputs but not the times")
     args = parser.parse_args()
     vortel = os.path.abspath(args.vortel)
     with tempfile.TemporaryDirectory(prefix="vortel-include-tree-") as scratch:
@@ -79,7 +84,9 @@ def main():
     print(report)
     if len(tree_bytes) != 4 * 2**args.levels or tree_bytes != flat_bytes:
         sys.exit(f"outputs differ: tree {len(tree_bytes)} bytes, flat {len(flat_bytes)} bytes")
-    if tree_best > bound:
+    if args.bytes_only:
+        print("times not compared in this build")
+    elif tree_best > bound:
         sys.exit(f"the tree took more than {RATIO} times the flat file's time plus {SLACK} s")
 
 
