@@ -52,6 +52,9 @@ void FactRecorder::onDefinition(const DefinitionHeader& header, const MacroDefin
 
 void FactRecorder::onInvocation(const MacroDefinition& macro, std::string_view, std::size_t start,
                                 std::size_t, std::uint32_t lineNumber, std::string_view fileName) {
+    // Later sweeps see expanded text: its columns are not the source's, and a
+    // body that names its own macro twice doubles their number every sweep.
+    if (sweep_ > 1) return;
     const auto found = macroIndexes_.find(macro.name);
     if (found == macroIndexes_.end()) return;
     facts_.macroCalls.push_back({found->second, fileIndex(fileName), lineNumber,

@@ -32,6 +32,7 @@ public:
     void onInvocation(const MacroDefinition& macro, std::string_view line, std::size_t start,
                       std::size_t end, std::uint32_t lineNumber,
                       std::string_view fileName) override;
+    void onSweep(std::uint32_t sweep) override { sweep_ = sweep; }
 
     // A pass starts over: only the last pass's lines count.
     void startPass();
@@ -53,6 +54,7 @@ private:
     // Definitions of the pass, by folded name: the first one counts.
     std::unordered_set<std::string> definitions_;
     std::vector<SymbolFact> pending_;  // their values come when the pass is over
+    std::uint32_t sweep_ = 0;
 };
 
 }  // namespace vortel::analysis

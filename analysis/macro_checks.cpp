@@ -15,10 +15,10 @@ bool isWordChar(char c) {
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
 
-// The opening quote of the string that `position` lies in, or 0.
-char quoteAround(std::string_view text, std::size_t position) {
-    char open = 0;
-    for (std::size_t i = 0; i < position && i < text.size(); ++i) {
+// The opening quote of the string that `position` lies in, or 0, reading on
+// from `from` where `open` was the quote.
+char quoteAround(std::string_view text, std::size_t position, std::size_t from = 0, char open = 0) {
+    for (std::size_t i = from; i < position && i < text.size(); ++i) {
         if (open == 0 && isQuote(text[i]))
             open = text[i];
         else if (open != 0 && text[i] == open)
@@ -71,16 +71,31 @@ void MacroChecker::warn(std::string_view fileName, std::uint32_t lineNumber, std
     findings_.add(std::move(finding));
 }
 
+void MacroChecker::onLineRewrite(std::string_view) {
+    quotes_ = {};
+    saidInLine_.clear();
+}
+
+char MacroChecker::quoteAt(std::string_view line, std::size_t position) {
+    if (position < quotes_.scanned) quotes_ = {};
+    quotes_.open = quoteAround(line, position, quotes_.scanned, quotes_.open);
+    quotes_.scanned = position;
+    return quotes_.open;
+}
+
 void MacroChecker::onInvocation(const MacroDefinition& macro, std::string_view line,
                                 std::size_t start, std::size_t end, std::uint32_t lineNumber,
                                 std::string_view fileName) {
     if (!checks_[CHECK_MACRO_IN_WORD]) return;
-    const char quote = quoteAround(line, start);
+    const char quote = quoteAt(line, start);
     const bool wordBefore = start > 0 && isWordChar(line[start - 1]);
     const bool wordAfter = macro.parameterCount == 0 && end < line.size() && isWordChar(line[end]);
     if (quote == 0 && !wordBefore && !wordAfter) return;
     const Span span = enclosing(line, start, end, quote);
-    const std::string before(line.substr(span.start, span.end - span.start));
+    const std::string_view before = line.substr(span.start, span.end - span.start);
+    std::string said(1, quote);
+    said.append(macro.name).append(1, '\n').append(std::to_string(start - span.start)).append(1, '\n');
+    if (!saidInLine_.insert(said.append(before)).second) return;
     std::string after = "the macro's body";
     if (auto body = plainBody(macro); body && macro.parameterCount == 0)
         after.assign(1, '\'')
@@ -88,10 +103,11 @@ void MacroChecker::onInvocation(const MacroDefinition& macro, std::string_view l
             .append(*body)
             .append(line.substr(end, span.end - end))
             .push_back('\'');
-    warn(fileName, lineNumber,
-         "macro '" + macro.name + "' is replaced inside the " + place(quote) + " '" + before +
-             "', which becomes " + after + "; rename the macro to a name that no " +
-             place(quote) + " of the program holds");
+    std::string text = "macro '";
+    text.append(macro.name).append("' is replaced inside the ").append(place(quote)).append(" '");
+    text.append(before).append("', which becomes ").append(after);
+    text.append("; rename the macro to a name that no ").append(place(quote)).append(" of the program holds");
+    warn(fileName, lineNumber, std::move(text));
 }
 
 void MacroChecker::onDefinition(const DefinitionHeader& header, const MacroDefinition& macro,

@@ -2,6 +2,9 @@
 // macro-in-word: a macro name or parameter replaced inside a string or inside
 // a longer word, where the writer most likely meant the text to stay.
 
+#include <string>
+#include <unordered_set>
+
 #include "analysis/checks.h"
 #include "analysis/findings.h"
 #include "preprocessor/macro_observer.h"
@@ -19,9 +22,23 @@ public:
     void onInvocation(const MacroDefinition& macro, std::string_view line, std::size_t start,
                       std::size_t end, std::uint32_t lineNumber,
                       std::string_view fileName) override;
+    void onLineRewrite(std::string_view) override;
 
 private:
     void warn(std::string_view fileName, std::uint32_t lineNumber, std::string text);
+    char quoteAt(std::string_view line, std::size_t position);
+
+    // How far the line being rewritten has been read for quotes: its
+    // invocations come left to right, and a line that expansions made long
+    // holds many of them, so it is read once, not once for each.
+    struct QuoteScan {
+        std::size_t scanned = 0;
+        char open = 0;  // the quote open at `scanned`, or 0
+    };
+    QuoteScan quotes_;
+    // What the line being rewritten already reported (quote, macro, text):
+    // such a line repeats the same few words many times.
+    std::unordered_set<std::string> saidInLine_;
 
     const EnabledChecks& checks_;
     FindingList& findings_;

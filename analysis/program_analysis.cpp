@@ -80,6 +80,14 @@ public:
         if (second_ != nullptr)
             second_->onInvocation(macro, line, start, end, lineNumber, fileName);
     }
+    void onLineRewrite(std::string_view line) override {
+        first_.onLineRewrite(line);
+        if (second_ != nullptr) second_->onLineRewrite(line);
+    }
+    void onSweep(std::uint32_t sweep) override {
+        first_.onSweep(sweep);
+        if (second_ != nullptr) second_->onSweep(sweep);
+    }
 
 private:
     MacroObserver& first_;

@@ -269,7 +269,7 @@ def time_keystrokes(server, uri, lines, count, pause, rng):
         if kind == "comment":
             lines[line] = text + "x"
     edits = len(times["comment"]) + len(times["label"])
-    return times, findings, cpu / edits
+    return times, findings, cpu / edits if edits else 0.0
 
 
 def load_average():
@@ -329,19 +329,20 @@ def main():
                 print(f"| {kind} | {ms(percentile(times, 0.5))} ms | {ms(percentile(times, 0.95))} ms"
                       f" | {ms(max(times))} ms | {hits} of {len(times)} | {size:,} bytes | {ms(cpu)} ms |")
             print()
-        times, findings, edit_cpu = time_keystrokes(server, uri, lines, args.edits, args.pause, rng)
-        print("| keystroke to diagnostics | edits | p50 | p95 | max |")
-        print("|---|---:|---:|---:|---:|")
-        everything = times["comment"] + times["label"]
-        for kind, label in (("comment", "into a comment"), ("label", "into a label name and out")):
-            if times[kind]:
-                print(f"| {label} | {len(times[kind])} | {ms(percentile(times[kind], 0.5))} ms | "
-                      f"{ms(percentile(times[kind], 0.95))} ms | {ms(max(times[kind]))} ms |")
-        print(f"| all | {len(everything)} | {ms(percentile(everything, 0.5))} ms | "
-              f"{ms(percentile(everything, 0.95))} ms | {ms(max(everything))} ms |")
-        print(f"\nServer CPU per edit (check and publication): {ms(edit_cpu)} ms (clock ticks "
-              f"of {1000 / os.sysconf('SC_CLK_TCK'):.0f} ms)")
-        print(f"Findings per published list: {min(findings)} to {max(findings)}")
+        if args.edits > 0:
+            times, findings, edit_cpu = time_keystrokes(server, uri, lines, args.edits, args.pause, rng)
+            print("| keystroke to diagnostics | edits | p50 | p95 | max |")
+            print("|---|---:|---:|---:|---:|")
+            everything = times["comment"] + times["label"]
+            for kind, label in (("comment", "into a comment"), ("label", "into a label name and out")):
+                if times[kind]:
+                    print(f"| {label} | {len(times[kind])} | {ms(percentile(times[kind], 0.5))} ms | "
+                          f"{ms(percentile(times[kind], 0.95))} ms | {ms(max(times[kind]))} ms |")
+            print(f"| all | {len(everything)} | {ms(percentile(everything, 0.5))} ms | "
+                  f"{ms(percentile(everything, 0.95))} ms | {ms(max(everything))} ms |")
+            print(f"\nServer CPU per edit (check and publication): {ms(edit_cpu)} ms (clock ticks "
+                  f"of {1000 / os.sysconf('SC_CLK_TCK'):.0f} ms)")
+            print(f"Findings per published list: {min(findings)} to {max(findings)}")
         peak, resident = server.peak_rss_kb()
         print(f"Server memory: peak RSS (VmHWM) {peak / 1024:,.1f} MB, RSS at the end "
               f"{resident / 1024:,.1f} MB")

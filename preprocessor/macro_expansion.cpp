@@ -244,6 +244,7 @@ int handleTextLine(std::string_view line, Sweep& sweep) {
     if (sweep.first) writeCopiedLine(sweep, "#e", MarkerKind::Expansion);
     const std::uint64_t rewriteStart = sweep.output.written();
     sweep.rewrite.start(sweep.output.room());
+    if (sweep.observer != nullptr) sweep.observer->onLineRewrite(line);
     const int failure = rewriteLine(line, *start, sweep);
     if (failure == 0) sweep.rewrite.add("\n", sweep.output);
     // What was rewritten before a failure stays in the output too.

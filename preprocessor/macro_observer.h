@@ -22,6 +22,12 @@ public:
     virtual void onInvocation(const MacroDefinition& macro, std::string_view line,
                               std::size_t start, std::size_t end, std::uint32_t lineNumber,
                               std::string_view fileName) = 0;
+    // A line that holds invocations is about to be rewritten; its invocations
+    // follow, left to right.
+    virtual void onLineRewrite(std::string_view) {}
+    // A sweep over the stream begins, the first at 1: only the first sees the
+    // lines as the source holds them, later ones what expansions made of them.
+    virtual void onSweep(std::uint32_t) {}
 };
 
 }  // namespace vortel

@@ -97,6 +97,7 @@ int runSweeps(const MacroTable& table, AssemblyState& state, const StreamFiles& 
         // the stretches it could copy.
         const SweepStretches stretches{sweep == 1 ? nullptr : &previous,
                                        table.size() == 0 ? nullptr : &next};
+        if (observer != nullptr) observer->onSweep(sweep);
         if (runSweep(table, state, files, sweep == 1, outputLimit, result, observer, stretches) != 0)
             return 1;
         std::swap(previous, next);

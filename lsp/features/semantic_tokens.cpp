@@ -165,7 +165,12 @@ Json semanticTokensLegend() {
 
 Json semanticTokens(const DocumentRequest& request) {
     const std::vector<std::vector<Token>> tokens = tokenizeText(request.text);
-    Json data = Json::array();
+    // Five numbers a token, gathered flat and turned into JSON once: a JSON
+    // array grown number by number spends most of the request reallocating.
+    std::vector<std::uint32_t> data;
+    std::size_t tokenCount = 0;
+    for (const std::vector<Token>& line : tokens) tokenCount += line.size();
+    data.reserve(5 * tokenCount);
     std::uint32_t lastLine = 0;
     std::uint32_t lastStart = 0;
     // Followed line by line: what the pass saw where it saw the line, else
@@ -190,18 +195,15 @@ Json semanticTokens(const DocumentRequest& request) {
             const std::uint32_t start = utf16Length(text.substr(0, colour.start));
             const std::uint32_t length = utf16Length(text.substr(colour.start, colour.end - colour.start));
             if (length == 0) continue;
-            data.push_back(line - lastLine);
-            data.push_back(line == lastLine ? start - lastStart : start);
-            data.push_back(length);
-            data.push_back(colour.type);
-            data.push_back(colour.modifiers);
+            data.insert(data.end(), {line - lastLine, line == lastLine ? start - lastStart : start,
+                                     length, colour.type, colour.modifiers});
             lastLine = line;
             lastStart = start;
         }
     }
     // Assigned, not listed: an initializer list would copy every number.
     Json answer = Json::object();
-    answer["data"] = std::move(data);
+    answer["data"] = data;
     return answer;
 }
 

@@ -172,6 +172,20 @@ CASES = [
      "a.asm:1: warning: parameter 'a' of macro 'SET' is replaced inside the word 'la', which "
      "becomes 'l<a>' with <a> the argument; rename the parameter [-Wmacro-in-word]\n"
      "a.asm:3: error: unknown instruction 'lt0'\n", 2),
+    ("macro-in-word tells each place in a string apart, and says a repeat once",
+     {"a.asm": "#define N 5\n" + ORG + "        db \"N N\", \"N N\"\n"}, [],
+     "a.asm:3: warning: macro 'N' is replaced inside the string '\"N N\"', which becomes "
+     "'\"5 N\"'; rename the macro to a name that no string of the program holds "
+     "[-Wmacro-in-word]\n"
+     "a.asm:3: warning: macro 'N' is replaced inside the string '\"N N\"', which becomes "
+     "'\"N 5\"'; rename the macro to a name that no string of the program holds "
+     "[-Wmacro-in-word]\n", 1),
+    ("macro-in-word does not carry a quote left open into the next line",
+     {"a.asm": "#define N 5\n" + ORG + "        db \"x\", \"N\n        dw 0, 0, 0, 0, 0, N\n"}, [],
+     "a.asm:3: warning: macro 'N' is replaced inside the string '\"N', which becomes "
+     "'\"5'; rename the macro to a name that no string of the program holds "
+     "[-Wmacro-in-word]\n"
+     "a.asm:3: error: unterminated string\n", 2),
     ("macro-in-word is silent on whole-word uses",
      {"a.asm": "#define N 5\n#define SET(reg, v) la reg, v\n" + ORG +
       "        SET(t0, N)\n        db \"n64\", N\n"}, [], "", 0),
