@@ -93,9 +93,7 @@ void MacroChecker::onInvocation(const MacroDefinition& macro, std::string_view l
     if (quote == 0 && !wordBefore && !wordAfter) return;
     const Span span = enclosing(line, start, end, quote);
     const std::string_view before = line.substr(span.start, span.end - span.start);
-    std::string said(1, quote);
-    said.append(macro.name).append(1, '\n').append(std::to_string(start - span.start)).append(1, '\n');
-    if (!saidInLine_.insert(said.append(before)).second) return;
+    if (!saidInLine_.insert({&macro, quote, start - span.start, before}).second) return;
     std::string after = "the macro's body";
     if (auto body = plainBody(macro); body && macro.parameterCount == 0)
         after.assign(1, '\'')

@@ -2,7 +2,8 @@
 // macro-in-word: a macro name or parameter replaced inside a string or inside
 // a longer word, where the writer most likely meant the text to stay.
 
-#include <string>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include "analysis/checks.h"
@@ -36,9 +37,23 @@ private:
         char open = 0;  // the quote open at `scanned`, or 0
     };
     QuoteScan quotes_;
-    // What the line being rewritten already reported (quote, macro, text):
-    // such a line repeats the same few words many times.
-    std::unordered_set<std::string> saidInLine_;
+    // What the line being rewritten already reported: such a line repeats
+    // the same few words many times. The text points into the line, which
+    // stays put while it is rewritten.
+    struct Said {
+        const MacroDefinition* macro;
+        char quote;
+        std::size_t offset;  // of the name in `text`
+        std::string_view text;
+        bool operator==(const Said&) const = default;
+    };
+    struct SaidHash {
+        std::size_t operator()(const Said& said) const {
+            return std::hash<std::string_view>{}(said.text) ^ (said.offset * 0x9E3779B97F4A7C15ull) ^
+                   std::hash<const void*>{}(said.macro);
+        }
+    };
+    std::unordered_set<Said, SaidHash> saidInLine_;
 
     const EnabledChecks& checks_;
     FindingList& findings_;
