@@ -1,5 +1,7 @@
 #include "analysis/fact_recorder.h"
 
+#include <cstdint>
+
 #include "preprocessor/macro_definition.h"
 #include "symbols/symbol_table.h"
 
@@ -63,6 +65,7 @@ void FactRecorder::onInvocation(const MacroDefinition& macro, std::string_view, 
 
 void FactRecorder::startPass() {
     facts_.lines.clear();
+    facts_.texts.clear();
     facts_.bytes.clear();
     definitions_.clear();
     pending_.clear();
@@ -79,7 +82,11 @@ void FactRecorder::beforeLine(std::string_view line, std::string_view fileName,
     fact.inExpansion = inExpansion;
     fact.set = state.instructionSet;
     fact.firstByte = static_cast<std::uint32_t>(facts_.bytes.size());
-    if (inExpansion) fact.text = std::string(line);
+    if (inExpansion && facts_.texts.size() + line.size() <= UINT32_MAX) {
+        fact.textStart = static_cast<std::uint32_t>(facts_.texts.size());
+        fact.textLength = static_cast<std::uint32_t>(line.size());
+        facts_.texts.append(line);
+    }
     facts_.lines.push_back(std::move(fact));
     noteDefinition(line, facts_.lines.back().file, lineNumber);
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/checks.h"
@@ -74,7 +75,10 @@ struct LineFact {
     InstructionSet set = InstructionSet::Cpu;
     std::uint32_t firstByte = 0;  // into ProgramFacts::bytes
     std::uint32_t byteCount = 0;  // 0 also when the bytes were too many to keep
-    std::string text;             // the stream's text, for lines of an expansion only
+    // The stream's text, for lines of an expansion only, in ProgramFacts::texts:
+    // a program has as many lines as facts, and most of them need none.
+    std::uint32_t textStart = 0;
+    std::uint32_t textLength = 0;
 };
 
 struct ProgramFacts {
@@ -84,10 +88,15 @@ struct ProgramFacts {
     std::vector<MacroFact> macros;
     std::vector<MacroCall> macroCalls;
     std::vector<LineFact> lines;
+    std::string texts;  // of the lines that hold some
     std::vector<std::uint8_t> bytes;  // what the last pass wrote, up to a bound
     std::vector<std::string> openedFiles;  // every file read, by the path it was opened by
     std::uint64_t size = 0;
     bool complete = false;  // the passes ran to their end
+
+    std::string_view textOf(const LineFact& line) const {
+        return std::string_view(texts).substr(line.textStart, line.textLength);
+    }
 };
 
 struct Analysis {

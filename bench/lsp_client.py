@@ -289,7 +289,7 @@ def main():
     parser.add_argument("--requests", type=int, default=100, help="requests of each kind")
     parser.add_argument("--edits", type=int, default=30, help="typed characters")
     parser.add_argument("--range-lines", type=int, default=50, help="lines an inlay hint request covers")
-    parser.add_argument("--debounce-ms", type=int, help="passed on to the server (its default: 150)")
+    parser.add_argument("--debounce-ms", type=int, help="passed on to the server (its default: 50)")
     parser.add_argument("--pause", type=float, default=0.4,
                         help="seconds between the diagnostics of one edit and the next edit")
     parser.add_argument("--seed", type=int, default=1)

@@ -45,6 +45,8 @@ void checkFacts(const vortel::analysis::ProgramFacts& facts) {
         if (macro.file >= files) std::abort();
     for (const auto& call : facts.macroCalls)
         if (call.file >= files || call.macro >= facts.macros.size()) std::abort();
+    for (const auto& line : facts.lines)
+        if (std::size_t{line.textStart} + line.textLength > facts.texts.size()) std::abort();
 }
 
 }  // namespace

@@ -22,12 +22,20 @@ std::optional<PublishedDiagnostics> diagnoseGuarded(FeatureGate& features, Log& 
 }  // namespace
 
 void publishDiagnostics(MessageSink& sink, const DocumentSnapshot& snapshot,
-                        const PublishedDiagnostics& diagnostics) {
-    for (const auto& [uri, list] : diagnostics) {
-        Json params = {{"uri", uri}, {"diagnostics", list.is_array() ? list : Json::array()}};
+                        PublishedDiagnostics diagnostics) {
+    // Moved into place, not listed: an initializer list copies, and a big
+    // program's list holds thousands of findings.
+    for (auto& [uri, list] : diagnostics) {
+        Json params = Json::object();
+        params["uri"] = uri;
+        params["diagnostics"] = list.is_array() ? std::move(list) : Json::array();
         const auto document = snapshot.documents.find(pathFromUri(uri).value_or(uri));
         if (document != snapshot.documents.end()) params["version"] = document->second.version;
-        sink.send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
+        Json message = Json::object();
+        message["jsonrpc"] = "2.0";
+        message["method"] = "textDocument/publishDiagnostics";
+        message["params"] = std::move(params);
+        sink.send(message);
     }
 }
 
@@ -84,15 +92,15 @@ void BackgroundDiagnostics::run() {
 }
 
 void BackgroundDiagnostics::check(const DocumentSnapshot& snapshot, const CancelFlag& cancel) {
-    const auto diagnostics = diagnoseGuarded(features_, log_, snapshot, cancel);
-    if (diagnostics && !cancel) publishDiagnostics(sink_, snapshot, *diagnostics);
+    auto diagnostics = diagnoseGuarded(features_, log_, snapshot, cancel);
+    if (diagnostics && !cancel) publishDiagnostics(sink_, snapshot, std::move(*diagnostics));
 }
 
 void ImmediateDiagnostics::schedule(DocumentSnapshot snapshot) {
     if (stopped_) return;
     const CancelFlag cancel{false};
-    const auto diagnostics = diagnoseGuarded(features_, log_, snapshot, cancel);
-    if (diagnostics) publishDiagnostics(sink_, snapshot, *diagnostics);
+    auto diagnostics = diagnoseGuarded(features_, log_, snapshot, cancel);
+    if (diagnostics) publishDiagnostics(sink_, snapshot, std::move(*diagnostics));
 }
 
 }  // namespace vortel::lsp

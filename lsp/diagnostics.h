@@ -17,7 +17,7 @@ namespace vortel::lsp {
 // Sends textDocument/publishDiagnostics for every uri of `diagnostics`, with
 // the version of the document where it is open in `snapshot`.
 void publishDiagnostics(MessageSink& sink, const DocumentSnapshot& snapshot,
-                        const PublishedDiagnostics& diagnostics);
+                        PublishedDiagnostics diagnostics);
 
 class DiagnosticsScheduler {
 public:

@@ -22,7 +22,7 @@ constexpr const char* USAGE =
     "The vortel language server: speaks the Language Server Protocol on standard\n"
     "input and output; its log goes to standard error.\n"
     "  --stdio           the only transport there is (accepted for editors that pass it)\n"
-    "  --debounce-ms N   check the documents N milliseconds after the last edit (default 150)\n"
+    "  --debounce-ms N   check the documents N milliseconds after the last edit (default 50)\n"
     "  --help            show this and exit\n"
     "  --version         show the version and exit\n";
 

@@ -18,7 +18,7 @@
 namespace vortel::lsp {
 
 struct ServerOptions {
-    std::chrono::milliseconds debounce{150};
+    std::chrono::milliseconds debounce{50};
     std::size_t maxMessageBytes = DEFAULT_MAX_MESSAGE_BYTES;
     ServerInfo info;
 };

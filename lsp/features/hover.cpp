@@ -179,7 +179,7 @@ std::string macroMarkdown(const Pointed& at, const analysis::MacroFact& macro) {
     if (!file) return text;
     std::string expansion;
     for (const analysis::LineFact* line : program.linesAt(*file, at.lineIndex + 1))
-        if (line->inExpansion) expansion.append(line->text).append("\n");
+        if (line->inExpansion) expansion.append(program.facts().textOf(*line)).append("\n");
     if (!expansion.empty()) text.append(joined({"\n\nThis line expands to:\n\n```vortel\n", expansion, "```"}));
     return text;
 }

@@ -127,11 +127,24 @@ const std::vector<std::string>& Workspace::includesOf(const std::string& path,
     }
     std::vector<std::string>& found = cache[path];
     found.clear();
-    const auto text = readSource(path, snapshot);
-    if (!text) return found;
-    const SourceText source(*text);
-    for (std::uint32_t i = 0; i < source.lineCount(); ++i) {
-        const auto name = includedName(source.line(i));
+    // An open document is read where it stands, not copied: this runs before
+    // every check.
+    std::optional<std::string> diskText;
+    std::string_view text;
+    if (const auto document = snapshot.documents.find(path); document != snapshot.documents.end()) {
+        text = document->second.text;
+    } else {
+        diskText = readSource(path, snapshot);
+        if (!diskText) return found;
+        text = *diskText;
+    }
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (line.empty() || line[0] != '#') continue;
+        const auto name = includedName(line);
         if (!name) continue;
         // Where vortel would find it for some root: the includer's folder
         // (its own root's current directory, or the file beside it), then

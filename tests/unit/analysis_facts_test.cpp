@@ -106,7 +106,7 @@ TEST_F(AnalysisFacts, MacroCallsKeepTheirDefinitionAndExpansion) {
     EXPECT_EQ(facts.macroCalls[0].column, 2u);
     std::string expansion;
     for (const LineFact& line : facts.lines)
-        if (line.inExpansion && line.line == 3) expansion += line.text;
+        if (line.inExpansion && line.line == 3) expansion += facts.textOf(line);
     // Arguments keep their blanks: the text is what the passes read.
     EXPECT_EQ(expansion, "  sw t1,  8(zero)");
 }
