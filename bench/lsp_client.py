@@ -209,10 +209,10 @@ def answered(result):
     return bool(result)
 
 
-def time_requests(server, uri, lines, count, rng, range_lines):
+def time_requests(server, uri, lines, count, rng, range_lines, kinds):
     words = code_words(lines)
     results = {}
-    for kind in KINDS:
+    for kind in kinds:
         times, hits, sizes = [], 0, []
         cpu = server.cpu_seconds()
         for _ in range(count):
@@ -294,7 +294,13 @@ def main():
                         help="seconds between the diagnostics of one edit and the next edit")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--skip-requests", action="store_true")
+    parser.add_argument("--kinds", default=",".join(KINDS),
+                        help="the requests to time, comma-separated (default: all)")
     args = parser.parse_args()
+    kinds = [kind.strip() for kind in args.kinds.split(",") if kind.strip()]
+    unknown = [kind for kind in kinds if kind not in KINDS]
+    if unknown:
+        parser.error(f"unknown request kinds: {', '.join(unknown)} (known: {', '.join(KINDS)})")
     folder = workspace_for(args.lines, args.out)
     path = os.path.join(folder, "main.asm")
     with open(path) as f:
@@ -320,11 +326,11 @@ def main():
               f"{ms(arrived - opened)} ms after didOpen ({len(first)} findings)")
         print(f"Load average before: {load_before}\n")
         if not args.skip_requests:
-            results = time_requests(server, uri, lines, args.requests, rng, args.range_lines)
+            results = time_requests(server, uri, lines, args.requests, rng, args.range_lines, kinds)
             print(f"| request ({args.requests} each) | p50 | p95 | max | non-empty answers "
                   "| largest answer | server CPU per request |")
             print("|---|---:|---:|---:|---:|---:|---:|")
-            for kind in KINDS:
+            for kind in kinds:
                 times, hits, size, cpu = results[kind]
                 print(f"| {kind} | {ms(percentile(times, 0.5))} ms | {ms(percentile(times, 0.95))} ms"
                       f" | {ms(max(times))} ms | {hits} of {len(times)} | {size:,} bytes | {ms(cpu)} ms |")

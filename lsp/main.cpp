@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lsp/make_features.h"
+#include "platform/large_pages.h"
 #include "lsp/server.h"
 
 namespace {
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
         std::cout << "vortel-lsp " << VORTEL_LSP_VERSION_TEXT << "\n";
         return 0;
     }
+    // Answers and checks of a big program build blocks of megabytes each time;
+    // fresh pages for every one cost more than the work.
+    vortel::reuseFreedBlocksUpTo(std::size_t{32} << 20);
     // A client that went away shows as a failed write, not a signal.
     ::signal(SIGPIPE, SIG_IGN);
     const int protocolFd = takeOverStdout();

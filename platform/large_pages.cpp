@@ -2,7 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <climits>
 #include <cstdint>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vortel {
 
@@ -35,6 +40,16 @@ void* allocateLargePages(std::size_t bytes) {
 
 void freeLargePages(void* memory, std::size_t bytes) {
     if (memory != nullptr) munmap(memory, roundUp(bytes));
+}
+
+void reuseFreedBlocksUpTo(std::size_t bytes) {
+#ifdef __GLIBC__
+    const int limit = static_cast<int>(bytes < INT_MAX / 2 ? bytes : INT_MAX / 2);
+    mallopt(M_MMAP_THRESHOLD, limit);
+    mallopt(M_TRIM_THRESHOLD, 2 * limit);
+#else
+    (void)bytes;
+#endif
 }
 
 }  // namespace vortel

@@ -17,6 +17,12 @@ constexpr std::size_t LARGE_PAGE_BYTES = std::size_t{2} << 20;
 void* allocateLargePages(std::size_t bytes);
 void freeLargePages(void* memory, std::size_t bytes);
 
+// For a process that builds and drops blocks of megabytes again and again (a
+// server's answers): blocks up to `bytes` come from the heap, and the heap
+// keeps up to twice that when freed, so the next block touches pages that are
+// already there. Where the C library has no such setting, nothing changes.
+void reuseFreedBlocksUpTo(std::size_t bytes);
+
 template <typename T>
 struct LargePageAllocator {
     using value_type = T;
