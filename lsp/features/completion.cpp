@@ -131,7 +131,7 @@ Json completion(const DocumentRequest& request) {
     const Json empty = {{"isIncomplete", false}, {"items", Json::array()}};
     const auto position = positionOf(request);
     if (!position) return empty;
-    const std::vector<std::vector<Token>> tokens = tokenizeText(request.text);
+    const std::vector<std::vector<Token>>& tokens = tokenizeText(request.text);
     const std::string_view line = request.text.line(position->line);
     const std::vector<Token>& lineTokens = tokens[position->line];
     const std::uint32_t offset = position->offset;
@@ -168,7 +168,7 @@ Json completion(const DocumentRequest& request) {
 Json signatureHelp(const DocumentRequest& request) {
     const auto position = positionOf(request);
     if (!position) return nullptr;
-    const std::vector<std::vector<Token>> tokens = tokenizeText(request.text);
+    const std::vector<std::vector<Token>>& tokens = tokenizeText(request.text);
     const std::string_view line = request.text.line(position->line);
     const std::vector<Token>& lineTokens = tokens[position->line];
     const StatementLayout layout = layoutOf(line, lineTokens);

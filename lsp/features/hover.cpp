@@ -276,7 +276,7 @@ Json nameHover(const Pointed& at) {
 Json hover(const DocumentRequest& request) {
     const auto position = positionOf(request);
     if (!position) return nullptr;
-    const std::vector<std::vector<Token>> tokens = tokenizeText(request.text);
+    const std::vector<std::vector<Token>>& tokens = tokenizeText(request.text);
     if (position->line >= tokens.size()) return nullptr;
     const std::vector<Token>& lineTokens = tokens[position->line];
     const Token* token = tokenAt(lineTokens, position->offset);

@@ -72,7 +72,7 @@ Json inlayHints(const DocumentRequest& request) {
     const auto last = lineNumber(request.params["range"], "end");
     if (!first || !last || request.text.lineCount() == 0) return hints;
     const std::uint32_t end = std::min(*last, request.text.lineCount() - 1);
-    const std::vector<std::vector<Token>> tokens = tokenizeText(request.text);
+    const std::vector<std::vector<Token>>& tokens = tokenizeText(request.text);
     const auto& facts = request.program->facts();
     for (std::uint32_t line = *first; line <= end; ++line) {
         const auto group = firstAppearance(request.program->linesAt(*file, line + 1));

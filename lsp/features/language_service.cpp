@@ -53,6 +53,21 @@ std::string pathOfDocument(const Json& params) {
     return std::filesystem::path(*path).lexically_normal().string();
 }
 
+// The program's copy of an open document when it is the editor's text, else
+// the text read now: a big document costs a copy and a line index otherwise.
+const SourceText& documentText(const std::string& path, const ProgramView* program,
+                               const DocumentSnapshot& snapshot, std::optional<SourceText>& read) {
+    const auto open = snapshot.documents.find(path);
+    if (program != nullptr && open != snapshot.documents.end())
+        if (const auto index = program->fileIndex(path)) {
+            const ProgramFile& file = program->files()[*index];
+            if (file.open && file.text.text() == open->second.text) return file.text;
+        }
+    auto text = readSource(path, snapshot);
+    if (!text) throw RequestError(INVALID_PARAMS, "unknown document " + path);
+    return read.emplace(std::move(*text));
+}
+
 }  // namespace
 
 Json LanguageService::initialize(const std::vector<std::string>& workspaceFolders, const Json&) {
@@ -131,10 +146,9 @@ Json LanguageService::answerForDocument(const std::string& method, const Json& p
     std::shared_ptr<const ProgramView> program;
     if (auto root = rootOf(path, snapshot)) program = programs_.get(*root, snapshot, &cancel);
     if (cancel) throw RequestError(REQUEST_CANCELLED, "cancelled");
-    const auto text = readSource(path, snapshot);
-    if (!text) throw RequestError(INVALID_PARAMS, "unknown document " + path);
-    const SourceText source(*text);
-    const DocumentRequest request{program.get(), path, source, params};
+    std::optional<SourceText> read;
+    const DocumentRequest request{program.get(), path,
+                                  documentText(path, program.get(), snapshot, read), params};
     if (method == "textDocument/definition") return definition(request);
     if (method == "textDocument/references") return references(request);
     if (method == "textDocument/prepareRename") return prepareRename(request);

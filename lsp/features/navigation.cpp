@@ -123,7 +123,7 @@ std::optional<Target> targetAt(const DocumentRequest& request, std::string& why)
         return std::nullopt;
     }
     // Tokens of the whole text: a string left open carries to later lines.
-    const auto tokens = tokenizeText(request.text);
+    const auto& tokens = tokenizeText(request.text);
     const std::string_view line = request.text.line(cursor->line);
     const auto& lineTokens = tokens[cursor->line];
     const MacroIndex macros(program.facts().macros);
@@ -178,7 +178,7 @@ std::vector<Occurrence> occurrencesOf(const ProgramView& program, const Target& 
     for (std::uint32_t file = 0; file < files.size(); ++file) {
         if (files[file].path.empty()) continue;
         const SourceText& text = files[file].text;
-        const auto tokens = tokenizeText(text);
+        const auto& tokens = tokenizeText(text);
         for (std::uint32_t line = 0; line < text.lineCount(); ++line) {
             const std::string_view lineText = text.line(line);
             const LineNames names =
@@ -306,7 +306,7 @@ std::string whyNotNewMacroName(const ProgramView& program, const Target& target,
     for (std::uint32_t file = 0; file < files.size(); ++file) {
         if (files[file].path.empty()) continue;
         const SourceText& text = files[file].text;
-        const auto tokens = tokenizeText(text);
+        const auto& tokens = tokenizeText(text);
         for (std::uint32_t line = 0; line < text.lineCount(); ++line) {
             const std::string_view lineText = text.line(line);
             if (!lineText.empty() && lineText[0] == '#' && !isDefinitionLine(lineText)) continue;
@@ -384,7 +384,7 @@ Json documentSymbolJson(const std::string& name, int kind, std::string_view line
 // definitions, as the text alone tells.
 Json documentSymbolsOfText(const SourceText& text) {
     Json symbols = Json::array();
-    const auto tokens = tokenizeText(text);
+    const auto& tokens = tokenizeText(text);
     for (std::uint32_t line = 0; line < text.lineCount(); ++line) {
         const std::string_view lineText = text.line(line);
         const auto& words = tokens[line];

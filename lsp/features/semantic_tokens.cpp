@@ -164,7 +164,7 @@ Json semanticTokensLegend() {
 }
 
 Json semanticTokens(const DocumentRequest& request) {
-    const std::vector<std::vector<Token>> tokens = tokenizeText(request.text);
+    const std::vector<std::vector<Token>>& tokens = tokenizeText(request.text);
     // Five numbers a token, gathered flat and turned into JSON once: a JSON
     // array grown number by number spends most of the request reallocating.
     std::vector<std::uint32_t> data;

@@ -92,13 +92,18 @@ std::vector<Token> tokenizeLine(std::string_view line, QuoteState& quotes) {
     return tokens;
 }
 
-std::vector<std::vector<Token>> tokenizeText(const SourceText& text) {
-    std::vector<std::vector<Token>> lines;
-    lines.reserve(text.lineCount());
-    QuoteState quotes;
-    for (std::uint32_t i = 0; i < text.lineCount(); ++i)
-        lines.push_back(tokenizeLine(text.line(i), quotes));
-    return lines;
+const std::vector<std::vector<Token>>& SourceText::tokens() const {
+    std::call_once(tokens_->once, [this] {
+        std::vector<std::vector<Token>>& lines = tokens_->lines;
+        lines.reserve(lineCount());
+        QuoteState quotes;
+        for (std::uint32_t i = 0; i < lineCount(); ++i) lines.push_back(tokenizeLine(line(i), quotes));
+    });
+    return tokens_->lines;
+}
+
+const std::vector<std::vector<Token>>& tokenizeText(const SourceText& text) {
+    return text.tokens();
 }
 
 const Token* tokenAt(const std::vector<Token>& tokens, std::uint32_t offset) {

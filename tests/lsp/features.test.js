@@ -164,6 +164,25 @@ test('hover: values after the last pass, operand forms, RSP forms, expansions, n
     }
 });
 
+test('answers follow an edit: the words of the changed text, not of the text before', async () => {
+    const { server, uri } = await started();
+    try {
+        const position = at(server, MAIN, 16, 'j');
+        const before = hoverText(await server.request('textDocument/hover', { textDocument: { uri }, position }));
+        assert.match(before, /j target/);
+        // The same place now holds another word, and the line below a label of its own.
+        const version = await server.change(uri, [{ range: { start: position, end: { line: position.line, character: position.character + 1 } }, text: 'jal' }]);
+        await server.nextDiagnostics(uri, (params) => params.version === version);
+        const after = hoverText(await server.request('textDocument/hover', { textDocument: { uri }, position }));
+        assert.match(after, /jal target/);
+        assert.doesNotMatch(after, /\bj target/);
+        const tokens = await server.request('textDocument/semanticTokens/full', { textDocument: { uri } });
+        assert.ok(tokens.data.length > 0);
+    } finally {
+        await server.stop();
+    }
+});
+
 test('inlay hints: each line\'s address and the words the passes wrote', async () => {
     const { server, uri } = await started();
     try {
