@@ -73,7 +73,12 @@ void MacroChecker::warn(std::string_view fileName, std::uint32_t lineNumber, std
 
 void MacroChecker::onLineRewrite(std::string_view) {
     quotes_ = {};
-    saidInLine_.clear();
+    // Clearing touches every bucket: after a line that said much, start afresh,
+    // or each later line pays for it.
+    if (saidInLine_.bucket_count() > 64)
+        saidInLine_ = {};
+    else if (!saidInLine_.empty())
+        saidInLine_.clear();
 }
 
 char MacroChecker::quoteAt(std::string_view line, std::size_t position) {
