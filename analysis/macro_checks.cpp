@@ -1,6 +1,7 @@
 #include "analysis/macro_checks.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,12 +74,21 @@ void MacroChecker::warn(std::string_view fileName, std::uint32_t lineNumber, std
 
 void MacroChecker::onLineRewrite(std::string_view) {
     quotes_ = {};
-    // Clearing touches every bucket: after a line that said much, start afresh,
-    // or each later line pays for it.
-    if (saidInLine_.bucket_count() > 64)
-        saidInLine_ = {};
-    else if (!saidInLine_.empty())
-        saidInLine_.clear();
+    span_ = {};
+}
+
+bool MacroChecker::noteSaid(const SaidView& said, std::size_t hash) {
+    const auto [first, last] = saidByHash_.equal_range(hash);
+    for (auto at = first; at != last; ++at) {
+        const Said& known = said_[at->second];
+        if (known.line == said.line && known.offset == said.offset && known.macro == said.macro &&
+            known.quote == said.quote && known.text == said.text && known.file == said.file)
+            return false;
+    }
+    saidByHash_.emplace(hash, said_.size());
+    said_.push_back({std::string(said.file), said.line, said.macro, said.quote, said.offset,
+                     std::string(said.text)});
+    return true;
 }
 
 char MacroChecker::quoteAt(std::string_view line, std::size_t position) {
@@ -96,9 +106,19 @@ void MacroChecker::onInvocation(const MacroDefinition& macro, std::string_view l
     const bool wordBefore = start > 0 && isWordChar(line[start - 1]);
     const bool wordAfter = macro.parameterCount == 0 && end < line.size() && isWordChar(line[end]);
     if (quote == 0 && !wordBefore && !wordAfter) return;
-    const Span span = enclosing(line, start, end, quote);
+    if (!span_.valid || span_.quote != quote || start < span_.start || end > span_.end) {
+        const Span span = enclosing(line, start, end, quote);
+        span_ = {true, quote, span.start, span.end,
+                 std::hash<std::string_view>{}(line.substr(span.start, span.end - span.start))};
+    }
+    const Span span{span_.start, span_.end};
     const std::string_view before = line.substr(span.start, span.end - span.start);
-    if (!saidInLine_.insert({&macro, quote, start - span.start, before}).second) return;
+    const SaidView said{fileName, lineNumber, &macro, quote, start - span.start, before};
+    std::size_t hash = span_.textHash;
+    for (const std::size_t part : {std::size_t{lineNumber}, std::hash<const void*>{}(&macro),
+                                   std::size_t(quote), said.offset})
+        hash = hash * 0x100000001B3ull ^ part;
+    if (!noteSaid(said, hash)) return;
     std::string after = "the macro's body";
     if (auto body = plainBody(macro); body && macro.parameterCount == 0)
         after.assign(1, '\'')

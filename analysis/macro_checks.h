@@ -2,9 +2,12 @@
 // macro-in-word: a macro name or parameter replaced inside a string or inside
 // a longer word, where the writer most likely meant the text to stay.
 
-#include <functional>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "analysis/checks.h"
 #include "analysis/findings.h"
@@ -37,23 +40,35 @@ private:
         char open = 0;  // the quote open at `scanned`, or 0
     };
     QuoteScan quotes_;
-    // What the line being rewritten already reported: such a line repeats
-    // the same few words many times. The text points into the line, which
-    // stays put while it is rewritten.
-    struct Said {
-        const MacroDefinition* macro;
-        char quote;
-        std::size_t offset;  // of the name in `text`
-        std::string_view text;
-        bool operator==(const Said&) const = default;
+    // The string or word around the last invocation of the line being
+    // rewritten, with its text's hash: a long word holds many invocations.
+    struct SpanCache {
+        bool valid = false;
+        char quote = 0;
+        std::size_t start = 0;
+        std::size_t end = 0;
+        std::size_t textHash = 0;
     };
-    struct SaidHash {
-        std::size_t operator()(const Said& said) const {
-            return std::hash<std::string_view>{}(said.text) ^ (said.offset * 0x9E3779B97F4A7C15ull) ^
-                   std::hash<const void*>{}(said.macro);
-        }
+    SpanCache span_;
+
+    // What was already reported. A macro that feeds its own expansion repeats
+    // the same words millions of times over the sweeps, and a message costs
+    // the whole word to write: each is written once, found again by hash.
+    template <typename Text>
+    struct SaidAs {
+        Text file;
+        std::uint32_t line = 0;
+        const MacroDefinition* macro = nullptr;
+        char quote = 0;
+        std::size_t offset = 0;  // of the name in `text`
+        Text text;
     };
-    std::unordered_set<Said, SaidHash> saidInLine_;
+    using Said = SaidAs<std::string>;
+    using SaidView = SaidAs<std::string_view>;
+    // Notes `said` unless it was said before; true when it is new.
+    bool noteSaid(const SaidView& said, std::size_t hash);
+    std::unordered_multimap<std::size_t, std::size_t> saidByHash_;  // into said_
+    std::vector<Said> said_;
 
     const EnabledChecks& checks_;
     FindingList& findings_;

@@ -112,26 +112,30 @@ TEST_F(AnalysisFacts, MacroCallsKeepTheirDefinitionAndExpansion) {
 }
 
 // A body that holds its own name twice doubles the line every sweep until the
-// preprocessor gives up. The facts keep the calls the source holds, not the
-// millions that later sweeps see, and each word the line grows is reported once.
+// preprocessor gives up: beside other words, or as one word that grows. The
+// facts keep the calls the source holds, not the millions that later sweeps
+// see, and each word the line grows is reported once.
 TEST_F(AnalysisFacts, AMacroThatDoublesItsLineKeepsOnlyTheSourcesCalls) {
-    const std::string source = write("double.asm",
-                                     "#define LOO LOOPP LOOP\n"
-                                     "LOOP\n");
-    const Analysis result = analyze(source);
-    ASSERT_TRUE(result.failure.empty());
-    ASSERT_EQ(result.facts.macroCalls.size(), 1u);
-    EXPECT_EQ(result.facts.macroCalls[0].line, 2u);
-    EXPECT_EQ(result.facts.macroCalls[0].column, 0u);
-    std::size_t endless = 0;
-    std::map<std::string, int> inWord;
-    for (const Finding& finding : result.findings) {
-        if (finding.text == "macro expansion does not end") ++endless;
-        if (finding.check == "macro-in-word") ++inWord[finding.text];
+    for (const char* body : {"LOOPP LOOP", "LOOPLOOP"}) {
+        SCOPED_TRACE(body);
+        const std::string name = std::string(body).find(' ') != std::string::npos ? "LOO" : "LOOP";
+        const std::string source =
+            write("double.asm", "#define " + name + " " + body + "\nLOOP\n");
+        const Analysis result = analyze(source);
+        ASSERT_TRUE(result.failure.empty());
+        ASSERT_EQ(result.facts.macroCalls.size(), 1u);
+        EXPECT_EQ(result.facts.macroCalls[0].line, 2u);
+        EXPECT_EQ(result.facts.macroCalls[0].column, 0u);
+        std::size_t endless = 0;
+        std::map<std::string, int> inWord;
+        for (const Finding& finding : result.findings) {
+            if (finding.text == "macro expansion does not end") ++endless;
+            if (finding.check == "macro-in-word") ++inWord[finding.text];
+        }
+        EXPECT_EQ(endless, 1u);
+        EXPECT_GT(inWord.size(), 1u);
+        for (const auto& [text, count] : inWord) EXPECT_EQ(count, 1) << text;
     }
-    EXPECT_EQ(endless, 1u);
-    EXPECT_GT(inWord.size(), 1u);
-    for (const auto& [text, count] : inWord) EXPECT_EQ(count, 1) << text;
 }
 
 // The language server's view: the root's folder stands for the current
