@@ -165,8 +165,8 @@ Json semanticTokensLegend() {
 
 Json semanticTokens(const DocumentRequest& request) {
     const std::vector<std::vector<Token>>& tokens = tokenizeText(request.text);
-    // Five numbers a token, gathered flat and turned into JSON once: a JSON
-    // array grown number by number spends most of the request reallocating.
+    // Five numbers a token, gathered flat and turned into JSON once, at its
+    // final size: a JSON array grown number by number reallocates as it goes.
     std::vector<std::uint32_t> data;
     std::size_t tokenCount = 0;
     for (const std::vector<Token>& line : tokens) tokenCount += line.size();
